@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <stdexcept>
+
+namespace plumaris::engine {
+class BinaryMessenger;
+}
+
+namespace plumaris::plugins {
+
+class PreferenceStoreError : public std::runtime_error {
+public:
+    explicit PreferenceStoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Client half used by the library. The whole store is loaded at the first
+// use and reads are answered from that copy; every write returns only after
+// the host has put it on disk, and the copy changes only then. Failures
+// throw PreferenceStoreError.
+class PreferenceStoreClient {
+public:
+    explicit PreferenceStoreClient(engine::BinaryMessenger* messenger);
+
+    // Keys in the store's stable (sorted) order.
+    QStringList getKeys();
+    bool containsKey(const QString& key);
+    std::optional<QString> getString(const QString& key);
+    std::optional<bool> getBool(const QString& key);
+
+    void setString(const QString& key, const QString& value);
+    void setBool(const QString& key, bool value);
+    // Returns whether the key existed.
+    bool remove(const QString& key);
+    void clear();
+
+    // Forget the copy; the next use reads the store again.
+    void reload();
+
+private:
+    void ensureLoaded();
+
+    engine::BinaryMessenger* m_messenger;
+    bool m_loaded = false;
+    QMap<QString, QVariant> m_cache;
+};
+
+} // namespace plumaris::plugins

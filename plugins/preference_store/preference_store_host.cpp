@@ -1,0 +1,190 @@
+#include "preference_store_host.h"
+
+#include "engine/host_view.h"
+#include "engine/method_channel.h"
+#include "engine/plugin_registry.h"
+#include "preference_store_channel.h"
+
+#include <QCborMap>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace plumaris::plugins {
+
+namespace {
+const QString kSuffix = QStringLiteral(".pref");
+constexpr char kStringTag = 's';
+constexpr char kBoolTag = 'b';
+
+// Makes the rename itself durable, not only the file's bytes.
+void syncFolder(const QString& folder) {
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+} // namespace
+
+PreferenceStoreHost::PreferenceStoreHost(engine::BinaryMessenger* messenger, QString folder, QObject* parent)
+    : QObject(parent), m_messenger(messenger), m_folder(std::move(folder)) {
+    using engine::MethodCall;
+    using engine::MethodReply;
+    engine::MethodChannel(m_messenger, preference_store::kChannel)
+        .setMethodCallHandler([this](const MethodCall& call, const MethodReply& reply) {
+            QString error;
+            const QCborMap args = call.arguments.toMap();
+            const QString key = args.value(QStringLiteral("key")).toString();
+            if (call.method == QLatin1String("getAll")) {
+                const QMap<QString, QCborValue> all = readAll(&error);
+                if (!error.isEmpty()) {
+                    reply.error(QStringLiteral("io-error"), error);
+                    return;
+                }
+                QCborMap map;
+                for (auto it = all.cbegin(); it != all.cend(); ++it)
+                    map.insert(it.key(), it.value());
+                reply.success(map);
+            } else if (call.method == QLatin1String("setString") || call.method == QLatin1String("setBool")) {
+                const QCborValue value = args.value(QStringLiteral("value"));
+                const bool wantString = call.method == QLatin1String("setString");
+                if (key.isEmpty() || (wantString ? !value.isString() : !value.isBool())) {
+                    reply.error(QStringLiteral("bad-args"), call.method + QStringLiteral(" needs a key and a value"));
+                    return;
+                }
+                if (write(key, value, &error))
+                    reply.success();
+                else
+                    reply.error(QStringLiteral("io-error"), error);
+            } else if (call.method == QLatin1String("remove")) {
+                bool existed = false;
+                if (key.isEmpty())
+                    reply.error(QStringLiteral("bad-args"), QStringLiteral("remove needs a key"));
+                else if (remove(key, &existed, &error))
+                    reply.success(existed);
+                else
+                    reply.error(QStringLiteral("io-error"), error);
+            } else if (call.method == QLatin1String("clear")) {
+                if (clear(&error))
+                    reply.success();
+                else
+                    reply.error(QStringLiteral("io-error"), error);
+            } else {
+                reply.notImplemented();
+            }
+        });
+}
+
+PreferenceStoreHost::~PreferenceStoreHost() {
+    engine::MethodChannel(m_messenger, preference_store::kChannel).setMethodCallHandler({});
+}
+
+void PreferenceStoreHost::registerWith(engine::PluginRegistrar* registrar) {
+    registrar->addPlugin(std::make_unique<PreferenceStoreHost>(registrar->messenger(), defaultFolder()));
+}
+
+QString PreferenceStoreHost::defaultFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("preferences"));
+}
+
+QString PreferenceStoreHost::fileNameForKey(const QString& key) {
+    // Letters, digits, '_' and '-' stay readable; everything else is
+    // percent-encoded so no key can climb out of the folder.
+    return QString::fromLatin1(QUrl::toPercentEncoding(key, "_-", ".~")) + kSuffix;
+}
+
+QString PreferenceStoreHost::keyForFileName(const QString& fileName) {
+    if (!fileName.endsWith(kSuffix))
+        return {};
+    return QUrl::fromPercentEncoding(fileName.left(fileName.size() - kSuffix.size()).toLatin1());
+}
+
+QMap<QString, QCborValue> PreferenceStoreHost::readAll(QString* error) const {
+    QMap<QString, QCborValue> result;
+    const QDir dir(m_folder);
+    if (!dir.exists())
+        return result;
+    const QStringList files = dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        const QString key = keyForFileName(name);
+        if (key.isEmpty())
+            continue;
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("Cannot read ") + file.fileName() + QStringLiteral(": ") + file.errorString();
+            return {};
+        }
+        const QByteArray bytes = file.readAll();
+        if (bytes.isEmpty())
+            continue;
+        if (bytes.at(0) == kStringTag)
+            result.insert(key, QString::fromUtf8(bytes.constData() + 1, bytes.size() - 1));
+        else if (bytes.at(0) == kBoolTag)
+            result.insert(key, bytes.size() > 1 && bytes.at(1) == '1');
+    }
+    return result;
+}
+
+bool PreferenceStoreHost::write(const QString& key, const QCborValue& value, QString* error) {
+    if (!QDir().mkpath(m_folder)) {
+        *error = QStringLiteral("Cannot create ") + m_folder;
+        return false;
+    }
+    QByteArray bytes;
+    if (value.isBool()) {
+        bytes.append(kBoolTag);
+        bytes.append(value.toBool() ? '1' : '0');
+    } else {
+        bytes.append(kStringTag);
+        bytes.append(value.toString().toUtf8());
+    }
+    QSaveFile file(QDir(m_folder).filePath(fileNameForKey(key)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = QStringLiteral("Cannot write ") + file.fileName() + QStringLiteral(": ") + file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    syncFolder(m_folder);
+    return true;
+}
+
+bool PreferenceStoreHost::remove(const QString& key, bool* existed, QString* error) {
+    QFile file(QDir(m_folder).filePath(fileNameForKey(key)));
+    *existed = file.exists();
+    if (*existed && !file.remove()) {
+        *error = QStringLiteral("Cannot remove ") + file.fileName() + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    if (*existed)
+        syncFolder(m_folder);
+    return true;
+}
+
+bool PreferenceStoreHost::clear(QString* error) {
+    const QDir dir(m_folder);
+    const QStringList files = dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files);
+    for (const QString& name : files) {
+        if (!QFile::remove(dir.filePath(name))) {
+            *error = QStringLiteral("Cannot remove ") + dir.filePath(name);
+            return false;
+        }
+    }
+    syncFolder(m_folder);
+    return true;
+}
+
+} // namespace plumaris::plugins
