@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace localcloud {
+
+namespace http {
+class Server;
+}
+class Cloud;
+
+void registerAuth(http::Server& server, Cloud& cloud);
+void registerRest(http::Server& server, Cloud& cloud);
+void registerStorage(http::Server& server, Cloud& cloud);
+void registerMailbox(http::Server& server, Cloud& cloud);
+
+// Load commands (outside any request). Both take the file's text and throw with a readable message when it
+// does not fit.
+int loadCalendars(Cloud& cloud, const std::string& jsonText);
+void loadVideoteca(Cloud& cloud, const std::string& jsonText);
+
+}  // namespace localcloud

@@ -1,0 +1,121 @@
+// A small HTTP/1.1 server for the local cloud: keep-alive, Content-Length and chunked bodies,
+// "Expect: 100-continue", multipart forms, HEAD, regex routes. One thread per connection; it binds
+// 127.0.0.1 only. (Ready-made servers at hand treat a "Range" header as byte ranges, while the table API
+// uses it for row paging, so the server is our own.)
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace localcloud::http {
+
+std::string urlDecode(const std::string& text, bool plusAsSpace);
+std::multimap<std::string, std::string> parseQuery(const std::string& text);
+
+struct CaseLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+using Headers = std::multimap<std::string, std::string, CaseLess>;
+
+struct MultipartFormData {
+  std::string name;
+  std::string content;
+  std::string filename;
+  std::string content_type;
+};
+
+struct Request {
+  std::string method;
+  std::string target;  // as sent: path and query
+  std::string path;    // decoded, without the query
+  std::string version;
+  Headers headers;
+  std::string body;
+  std::multimap<std::string, std::string> params;  // the query's parameters, decoded
+  std::multimap<std::string, MultipartFormData> files;
+  std::vector<std::string> matches;  // the route's groups; [0] is the whole path
+
+  bool has_header(const std::string& key) const;
+  std::string get_header_value(const std::string& key, std::size_t n = 0) const;
+  std::size_t get_header_value_count(const std::string& key) const;
+  bool has_param(const std::string& key) const;
+  std::string get_param_value(const std::string& key) const;
+  bool is_multipart_form_data() const;
+};
+
+struct Response {
+  int status = -1;
+  Headers headers;
+  std::string body;
+
+  void set_header(const std::string& key, const std::string& value);
+  void set_content(const std::string& content, const std::string& contentType);
+};
+
+class Server {
+public:
+  using Handler = std::function<void(const Request&, Response&)>;
+  using ExceptionHandler = std::function<void(const Request&, Response&, std::exception_ptr)>;
+  using Logger = std::function<void(const Request&, const Response&)>;
+  enum class HandlerResponse { Handled, Unhandled };
+  using PreRouting = std::function<HandlerResponse(const Request&, Response&)>;
+
+  Server() = default;
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  Server& Get(const std::string& pattern, Handler h) { return route("GET", pattern, std::move(h)); }
+  Server& Post(const std::string& pattern, Handler h) { return route("POST", pattern, std::move(h)); }
+  Server& Put(const std::string& pattern, Handler h) { return route("PUT", pattern, std::move(h)); }
+  Server& Patch(const std::string& pattern, Handler h) { return route("PATCH", pattern, std::move(h)); }
+  Server& Delete(const std::string& pattern, Handler h) { return route("DELETE", pattern, std::move(h)); }
+
+  void set_pre_routing_handler(PreRouting h) { preRouting_ = std::move(h); }
+  void set_error_handler(Handler h) { errorHandler_ = std::move(h); }
+  void set_exception_handler(ExceptionHandler h) { exceptionHandler_ = std::move(h); }
+  void set_logger(Logger l) { logger_ = std::move(l); }
+  void set_payload_max_length(std::size_t n) { maxPayload_ = n; }
+
+  // Binds 127.0.0.1:port (0 picks a free port); returns the port, or -1.
+  int bind(int port);
+  // Serves until stop(); returns false when the accept loop failed.
+  bool listen_after_bind();
+  // Safe from any thread, including a signal-waiting one.
+  void stop();
+
+private:
+  struct Route {
+    std::string method;
+    std::regex pattern;
+    Handler handler;
+  };
+  Server& route(const char* method, const std::string& pattern, Handler h);
+  void serveConnection(int fd);
+  void dispatch(Request& req, Response& res);
+
+  std::vector<Route> routes_;
+  PreRouting preRouting_;
+  Handler errorHandler_;
+  ExceptionHandler exceptionHandler_;
+  Logger logger_;
+  std::size_t maxPayload_ = 50 * 1024 * 1024;
+
+  int listenFd_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::mutex connMu_;
+  std::condition_variable connCv_;
+  std::set<int> connections_;
+  std::size_t active_ = 0;
+};
+
+}  // namespace localcloud::http

@@ -1,0 +1,799 @@
+// /rest/v1/<table>: select, insert, upsert, update and delete under the access rule
+// "a teacher sees and writes only rows with their own user_id; every teacher reads the state calendars".
+#include "apis.h"
+#include "cloud.h"
+#include "util.h"
+
+#include "http.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace localcloud {
+
+namespace {
+
+const std::set<std::string> kReserved = {"select", "order", "limit", "offset", "on_conflict", "columns", "apikey"};
+
+PgError parseError(const std::string& what) {
+  return PgError{400, "PGRST100", "\"failed to parse " + what + "\"", nullptr, nullptr};
+}
+
+PgError missingColumn(const Table& t, const std::string& column) {
+  return PgError{400, "42703", "column " + t.name + "." + column + " does not exist", nullptr, nullptr};
+}
+
+std::vector<std::string> splitTopLevel(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::string cur;
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      cur += c;
+      if (c == '\\' && i + 1 < text.size()) cur += text[++i];
+      else if (c == '"') quoted = false;
+      continue;
+    }
+    if (c == '"') quoted = true;
+    else if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    if (c == sep && depth == 0) {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+
+std::string unquote(const std::string& raw) {
+  const std::string t = trim(raw);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
+    std::string out;
+    for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+      if (t[i] == '\\' && i + 2 < t.size()) ++i;
+      out += t[i];
+    }
+    return out;
+  }
+  return t;
+}
+
+struct Filter {
+  int column = -1;
+  bool negate = false;
+  std::string op;
+  std::vector<Json> values;  // coerced operands
+  std::string pattern;       // like / ilike
+  std::string isValue;       // null, not_null, true, false, unknown
+};
+
+struct Order {
+  int column;
+  bool desc;
+  bool nullsFirst;
+};
+
+struct Projection {
+  int column;
+  std::string name;
+};
+
+struct Query {
+  std::vector<Filter> filters;
+  std::vector<Order> order;
+  std::vector<Projection> select;
+  std::optional<std::int64_t> limit;
+  std::int64_t offset = 0;
+  std::vector<std::string> onConflict;
+  std::vector<std::string> columns;
+  bool hasColumns = false;
+};
+
+// LIKE with % (or *) for any run and _ for one character; linear backtracking to the last %, never exponential.
+bool likeMatch(const std::string& s, const std::string& p) {
+  std::size_t si = 0, pi = 0, star = std::string::npos, mark = 0;
+  while (si < s.size()) {
+    if (pi < p.size() && (p[pi] == '_' || (p[pi] == s[si] && p[pi] != '%' && p[pi] != '*'))) {
+      ++si;
+      ++pi;
+    } else if (pi < p.size() && (p[pi] == '%' || p[pi] == '*')) {
+      star = pi++;
+      mark = si;
+    } else if (star != std::string::npos) {
+      pi = star + 1;
+      si = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && (p[pi] == '%' || p[pi] == '*')) ++pi;
+  return pi == p.size();
+}
+
+std::optional<PgError> parseFilter(const Table& t, const std::string& key, const std::string& value, Filter& f) {
+  f.column = t.indexOf(key);
+  if (f.column < 0) return missingColumn(t, key);
+  const Column& col = t.columns[static_cast<std::size_t>(f.column)];
+  std::string rest = value;
+  if (rest.rfind("not.", 0) == 0) {
+    f.negate = true;
+    rest = rest.substr(4);
+  }
+  const auto dot = rest.find('.');
+  if (dot == std::string::npos) return parseError("filter (" + value + ")");
+  f.op = rest.substr(0, dot);
+  const std::string operand = rest.substr(dot + 1);
+  static const std::set<std::string> comparisons = {"eq", "neq", "gt", "gte", "lt", "lte"};
+  if (comparisons.count(f.op)) {
+    if (col.type == ColType::JsonDoc)
+      return PgError{404, "42883", "operator does not exist: json = unknown", nullptr,
+                     "No operator matches the given name and argument types. You might need to add explicit type casts."};
+    Json v;
+    if (auto e = coerceText(col, operand, v)) return e;
+    f.values.push_back(std::move(v));
+    return std::nullopt;
+  }
+  if (f.op == "in") {
+    if (operand.size() < 2 || operand.front() != '(' || operand.back() != ')')
+      return parseError("filter (" + value + ")");
+    const std::string inner = operand.substr(1, operand.size() - 2);
+    if (!trim(inner).empty()) {
+      for (const std::string& item : splitTopLevel(inner, ',')) {
+        Json v;
+        if (auto e = coerceText(col, unquote(item), v)) return e;
+        f.values.push_back(std::move(v));
+      }
+    }
+    return std::nullopt;
+  }
+  if (f.op == "like" || f.op == "ilike") {
+    if (col.type != ColType::Text)
+      return PgError{404, "42883", "operator does not exist: " + typeName(col.type) + " ~~ unknown", nullptr, nullptr};
+    f.pattern = f.op == "ilike" ? toLower(operand) : operand;
+    return std::nullopt;
+  }
+  if (f.op == "is") {
+    f.isValue = toLower(operand);
+    if (f.isValue != "null" && f.isValue != "not_null" && f.isValue != "true" && f.isValue != "false" &&
+        f.isValue != "unknown")
+      return parseError("filter (" + value + ")");
+    return std::nullopt;
+  }
+  return parseError("filter (" + value + ")");
+}
+
+bool matches(const Table& t, const Json& row, const Filter& f) {
+  const Column& col = t.columns[static_cast<std::size_t>(f.column)];
+  const Json& v = row[col.name];
+  if (f.op == "is") {
+    bool r;
+    if (f.isValue == "null" || f.isValue == "unknown") r = v.is_null();
+    else if (f.isValue == "not_null") r = !v.is_null();
+    else r = v.is_boolean() && v.get<bool>() == (f.isValue == "true");
+    return f.negate ? !r : r;
+  }
+  // A comparison with a null is unknown, which no filter lets through, negated or not.
+  if (v.is_null()) return false;
+  bool r = false;
+  if (f.op == "in") {
+    for (const Json& x : f.values)
+      if (compareStored(col, v, x) == 0) r = true;
+  } else if (f.op == "like" || f.op == "ilike") {
+    const std::string s = f.op == "ilike" ? toLower(v.get<std::string>()) : v.get<std::string>();
+    r = likeMatch(s, f.pattern);
+  } else {
+    const int c = compareStored(col, v, f.values[0]);
+    if (f.op == "eq") r = c == 0;
+    else if (f.op == "neq") r = c != 0;
+    else if (f.op == "gt") r = c > 0;
+    else if (f.op == "gte") r = c >= 0;
+    else if (f.op == "lt") r = c < 0;
+    else r = c <= 0;
+  }
+  return f.negate ? !r : r;
+}
+
+std::optional<PgError> parseQueryParams(const Table& t, const std::multimap<std::string, std::string>& params,
+                                        Query& q) {
+  for (const auto& [key, value] : params) {
+    if (key == "select") {
+      for (const std::string& rawItem : splitTopLevel(value, ',')) {
+        std::string item = trim(rawItem);
+        if (item.empty()) continue;
+        if (item == "*") {
+          for (std::size_t i = 0; i < t.columns.size(); ++i) q.select.push_back({static_cast<int>(i), t.columns[i].name});
+          continue;
+        }
+        std::string alias;
+        const auto colon = item.find(':');
+        if (colon != std::string::npos && (colon + 1 >= item.size() || item[colon + 1] != ':')) {
+          alias = trim(item.substr(0, colon));
+          item = trim(item.substr(colon + 1));
+        }
+        const std::string name = unquote(item);
+        const int index = t.indexOf(name);
+        if (index < 0) return missingColumn(t, name);
+        q.select.push_back({index, alias.empty() ? name : alias});
+      }
+    } else if (key == "order") {
+      for (const std::string& rawItem : splitTopLevel(value, ',')) {
+        const std::string item = trim(rawItem);
+        if (item.empty()) continue;
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        while (true) {
+          const auto dot = item.find('.', start);
+          parts.push_back(item.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+          if (dot == std::string::npos) break;
+          start = dot + 1;
+        }
+        const int index = t.indexOf(unquote(parts[0]));
+        if (index < 0) return missingColumn(t, unquote(parts[0]));
+        if (t.columns[static_cast<std::size_t>(index)].type == ColType::JsonDoc)
+          return PgError{400, "42883", "could not identify an ordering operator for type json", nullptr,
+                         "Use an explicit ordering operator or modify the query."};
+        Order o{index, false, false};
+        bool nullsGiven = false;
+        for (std::size_t k = 1; k < parts.size(); ++k) {
+          if (parts[k] == "asc") o.desc = false;
+          else if (parts[k] == "desc") o.desc = true;
+          else if (parts[k] == "nullsfirst") { o.nullsFirst = true; nullsGiven = true; }
+          else if (parts[k] == "nullslast") { o.nullsFirst = false; nullsGiven = true; }
+          else return parseError("order (" + item + ")");
+        }
+        if (!nullsGiven) o.nullsFirst = o.desc;  // the database's own default
+        q.order.push_back(o);
+      }
+    } else if (key == "limit" || key == "offset") {
+      std::int64_t n = -1;
+      try {
+        std::size_t used = 0;
+        n = std::stoll(value, &used);
+        if (used != value.size()) n = -1;
+      } catch (...) {
+        n = -1;
+      }
+      if (n < 0) return parseError(key + " parameter (" + value + ")");
+      if (key == "limit") q.limit = n;
+      else q.offset = n;
+    } else if (key == "on_conflict") {
+      for (const std::string& c : splitTopLevel(value, ',')) q.onConflict.push_back(unquote(c));
+    } else if (key == "columns") {
+      q.hasColumns = true;
+      for (const std::string& c : splitTopLevel(value, ','))
+        if (!trim(c).empty()) q.columns.push_back(unquote(c));
+    } else if (key == "apikey") {
+      continue;
+    } else if (key == "or" || key == "and" || key.rfind("not.", 0) == 0) {
+      return parseError("logic tree (" + value + ")");
+    } else {
+      Filter f;
+      if (auto e = parseFilter(t, key, value, f)) return e;
+      q.filters.push_back(std::move(f));
+    }
+  }
+  if (q.select.empty())
+    for (std::size_t i = 0; i < t.columns.size(); ++i) q.select.push_back({static_cast<int>(i), t.columns[i].name});
+  return std::nullopt;
+}
+
+struct Prefer {
+  std::string returnMode = "minimal";
+  std::string resolution;
+  bool countExact = false;
+  bool missingDefault = false;
+  std::vector<std::string> applied;
+};
+
+Prefer parsePrefer(const http::Request& req) {
+  Prefer p;
+  const auto count = req.get_header_value_count("Prefer");
+  for (std::size_t n = 0; n < count; ++n) {
+    for (const std::string& raw : splitTopLevel(req.get_header_value("Prefer", n), ',')) {
+      const std::string item = trim(raw);
+      if (item == "return=representation" || item == "return=minimal" || item == "return=headers-only") {
+        p.returnMode = item.substr(7);
+        p.applied.push_back(item);
+      } else if (item == "resolution=merge-duplicates" || item == "resolution=ignore-duplicates") {
+        p.resolution = item.substr(11);
+        p.applied.push_back(item);
+      } else if (item == "count=exact" || item == "count=planned" || item == "count=estimated") {
+        p.countExact = true;
+        p.applied.push_back(item);
+      } else if (item == "missing=default") {
+        p.missingDefault = true;
+        p.applied.push_back(item);
+      }
+    }
+  }
+  return p;
+}
+
+std::string valueText(const Json& v) {
+  if (v.is_null()) return "null";
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number_float()) {
+    const Json r = renderValue(Column{"", ColType::Double}, v);
+    return r.is_string() ? r.get<std::string>() : r.dump();
+  }
+  return v.dump();
+}
+
+class Rest {
+public:
+  explicit Rest(Cloud& c) : cloud(c) {}
+  Cloud& cloud;
+
+  static bool isState(const Table& t, const Json& row) {
+    return t.access == Access::OwnRowsAndStateCalendars && row["user_id"].is_null() &&
+           row["centro_trabajo_id"].is_null();
+  }
+  static bool owns(const Caller& who, const Json& row) {
+    return who.role == Caller::Role::Authenticated && row["user_id"].is_string() && row["user_id"] == who.uid;
+  }
+  static bool canSee(const Table& t, const Caller& who, const Json& row) {
+    if (who.role == Caller::Role::Service) return true;
+    if (who.role != Caller::Role::Authenticated) return false;
+    return owns(who, row) || isState(t, row);
+  }
+  static bool canWrite(const Caller& who, const Json& row) {
+    return who.role == Caller::Role::Service || owns(who, row);
+  }
+
+  static PgError rls(const Table& t, const Caller& who, bool usingExpression) {
+    PgError e;
+    // Anonymous callers are told to sign in, signed-in ones that they may not.
+    e.status = who.role == Caller::Role::Anon ? 401 : 403;
+    e.code = "42501";
+    e.message = std::string("new row violates row-level security policy ") +
+                (usingExpression ? "(USING expression) " : "") + "for table \"" + t.name + "\"";
+    return e;
+  }
+
+  static std::optional<PgError> notNull(const Table& t, const Json& row) {
+    for (const Column& c : t.columns) {
+      if (c.notNull && row[c.name].is_null()) {
+        std::string failing;
+        for (const Column& k : t.columns) failing += (failing.empty() ? "" : ", ") + valueText(row[k.name]);
+        return PgError{400, "23502",
+                       "null value in column \"" + c.name + "\" of relation \"" + t.name +
+                           "\" violates not-null constraint",
+                       "Failing row contains (" + failing + ").", nullptr};
+      }
+    }
+    return std::nullopt;
+  }
+
+  static bool sameKey(const Table& t, const UniqueKey& key, const Json& a, const Json& b) {
+    for (const std::string& c : key.columns) {
+      if (a[c].is_null() || b[c].is_null()) return false;  // nulls never collide
+      if (compareStored(*t.column(c), a[c], b[c]) != 0) return false;
+    }
+    return true;
+  }
+
+  static std::optional<PgError> unique(const Table& t, const Json& rows, const Json& row, std::int64_t self,
+                                       const UniqueKey* skip = nullptr) {
+    for (const UniqueKey& key : t.uniqueKeys) {
+      if (&key == skip) continue;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (static_cast<std::int64_t>(i) == self) continue;
+        if (sameKey(t, key, rows[i], row)) {
+          std::string cols, vals;
+          for (const std::string& c : key.columns) {
+            cols += (cols.empty() ? "" : ", ") + c;
+            vals += (vals.empty() ? "" : ", ") + valueText(row[c]);
+          }
+          return PgError{409, "23505", "duplicate key value violates unique constraint \"" + key.constraint + "\"",
+                         "Key (" + cols + ")=(" + vals + ") already exists.", nullptr};
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  Json renderRow(const Table& t, const Json& row, const Query& q) const {
+    Json out = Json::object();
+    for (const Projection& p : q.select) {
+      const Column& c = t.columns[static_cast<std::size_t>(p.column)];
+      out[p.name] = renderValue(c, row[c.name]);
+    }
+    return out;
+  }
+
+  static bool wantsObject(const http::Request& req) {
+    return headerLower(req, "Accept").find("application/vnd.pgrst.object+json") != std::string::npos;
+  }
+
+  void sendError(http::Response& res, const PgError& e) {
+    sendJson(res, e.status, pgErrorBody(e));
+    if (e.code == "PGRST303" || e.code == "PGRST301")
+      res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" + e.message + "\"");
+  }
+
+  // Rows back in the form the request asked for (list or one object).
+  void sendRows(const http::Request& req, http::Response& res, int status, const Json& rows,
+                const std::string& contentRange) {
+    if (!contentRange.empty()) res.set_header("Content-Range", contentRange);
+    if (wantsObject(req)) {
+      if (rows.size() != 1)
+        return sendError(res, PgError{406, "PGRST116", "Cannot coerce the result to a single JSON object",
+                                      "The result contains " + std::to_string(rows.size()) + " rows", nullptr});
+      res.status = status;
+      res.set_content(dumpJson(rows[0]), "application/vnd.pgrst.object+json; charset=utf-8");
+      return;
+    }
+    sendJson(res, status, rows);
+  }
+
+  // Common start of every request; false when an answer was already sent.
+  bool begin(const http::Request& req, http::Response& res, const Table*& t, Caller& who, Query& q) {
+    switch (cloud.resolveBearer(req, who)) {
+      case JwtCheck::Ok: break;
+      case JwtCheck::Expired: sendError(res, PgError{401, "PGRST303", "JWT expired", nullptr, nullptr}); return false;
+      case JwtCheck::Malformed:
+        sendError(res, PgError{401, "PGRST301", "Expected 3 parts in JWT; got " +
+                                                    std::to_string(1 + std::count(bearerToken(req).begin(),
+                                                                                  bearerToken(req).end(), '.')),
+                               nullptr, nullptr});
+        return false;
+      case JwtCheck::BadSignature:
+        sendError(res, PgError{401, "PGRST301", "JWSError JWSInvalidSignature", nullptr, nullptr});
+        return false;
+    }
+    for (const char* profileHeader : {"Accept-Profile", "Content-Profile"}) {
+      const std::string profile = req.get_header_value(profileHeader);
+      if (!profile.empty() && profile != "public") {
+        sendError(res, PgError{406, "PGRST106", "Invalid schema: " + profile, nullptr,
+                               "Only the following schemas are exposed: public"});
+        return false;
+      }
+    }
+    const std::string name = req.matches[1];
+    t = findTable(name);
+    if (!t) {
+      sendError(res, PgError{404, "PGRST205", "Could not find the table 'public." + name + "' in the schema cache",
+                             nullptr, nullptr});
+      return false;
+    }
+    const auto qpos = req.target.find('?');
+    const auto params = parseQuery(qpos == std::string::npos ? std::string() : req.target.substr(qpos + 1));
+    if (auto e = parseQueryParams(*t, params, q)) {
+      sendError(res, *e);
+      return false;
+    }
+    return true;
+  }
+
+  bool filtersMatch(const Table& t, const Json& row, const Query& q) const {
+    for (const Filter& f : q.filters)
+      if (!matches(t, row, f)) return false;
+    return true;
+  }
+
+  bool commit(http::Response& res, const std::string& table, Json before) {
+    if (cloud.save()) return true;
+    cloud.table(table) = std::move(before);
+    sendError(res, PgError{503, "53100", "could not write the local cloud's data file", nullptr, nullptr});
+    return false;
+  }
+
+  void get(const http::Request& req, http::Response& res) {
+    const Table* t = nullptr;
+    Caller who;
+    Query q;
+    if (!begin(req, res, t, who, q)) return;
+    const Prefer prefer = parsePrefer(req);
+    const Json& rows = cloud.table(t->name);
+    std::vector<const Json*> hits;
+    for (const Json& row : rows)
+      if (canSee(*t, who, row) && filtersMatch(*t, row, q)) hits.push_back(&row);
+    if (!q.order.empty()) {
+      std::stable_sort(hits.begin(), hits.end(), [&](const Json* a, const Json* b) {
+        for (const Order& o : q.order) {
+          const Column& c = t->columns[static_cast<std::size_t>(o.column)];
+          const Json& x = (*a)[c.name];
+          const Json& y = (*b)[c.name];
+          if (x.is_null() || y.is_null()) {
+            if (x.is_null() && y.is_null()) continue;
+            return x.is_null() ? o.nullsFirst : !o.nullsFirst;
+          }
+          const int r = compareStored(c, x, y);
+          if (r != 0) return o.desc ? r > 0 : r < 0;
+        }
+        return false;
+      });
+    }
+    // Paging: the Range header and limit/offset narrow each other; the row cap applies last.
+    std::int64_t first = q.offset;
+    std::optional<std::int64_t> last;
+    if (q.limit) last = q.offset + *q.limit - 1;
+    const std::string range = req.get_header_value("Range");
+    if (!range.empty() && (req.get_header_value("Range-Unit").empty() || req.get_header_value("Range-Unit") == "items")) {
+      const auto dash = range.find('-');
+      try {
+        if (dash != std::string::npos) {
+          const std::int64_t rs = std::stoll(range.substr(0, dash));
+          const std::string re = range.substr(dash + 1);
+          first = std::max(first, q.offset + rs);
+          if (!re.empty()) {
+            const std::int64_t e = q.offset + std::stoll(re);
+            last = last ? std::min(*last, e) : e;
+          }
+        }
+      } catch (...) {
+        // An unreadable Range header is ignored, as the service does.
+      }
+    }
+    const auto total = static_cast<std::int64_t>(hits.size());
+    std::int64_t end = last ? std::min(*last, total - 1) : total - 1;
+    end = std::min(end, first + cloud.opt.maxRows - 1);
+    Json out = Json::array();
+    for (std::int64_t i = first; i <= end && i < total; ++i) out.push_back(renderRow(*t, *hits[static_cast<std::size_t>(i)], q));
+    const std::string totalText = prefer.countExact ? std::to_string(total) : "*";
+    if (prefer.countExact && first > 0 && first >= total && !(first == 0 && total == 0)) {
+      res.set_header("Content-Range", "*/" + totalText);
+      return sendError(res, PgError{416, "PGRST103", "Requested range not satisfiable",
+                                    "An offset of " + std::to_string(first) + " was requested, but there are only " +
+                                        std::to_string(total) + " rows.",
+                                    nullptr});
+    }
+    const std::string contentRange =
+        out.empty() ? "*/" + totalText
+                    : std::to_string(first) + "-" + std::to_string(first + static_cast<std::int64_t>(out.size()) - 1) +
+                          "/" + totalText;
+    if (!prefer.applied.empty() && prefer.countExact) res.set_header("Preference-Applied", "count=exact");
+    const bool partial = prefer.countExact && static_cast<std::int64_t>(out.size()) < total;
+    sendRows(req, res, partial ? 206 : 200, out, contentRange);
+  }
+
+  void post(const http::Request& req, http::Response& res) {
+    const Table* t = nullptr;
+    Caller who;
+    Query q;
+    if (!begin(req, res, t, who, q)) return;
+    const Prefer prefer = parsePrefer(req);
+    Json body;
+    try {
+      body = Json::parse(req.body);
+    } catch (const std::exception&) {
+      return sendError(res, PgError{400, "PGRST102", "Empty or invalid json", nullptr, nullptr});
+    }
+    if (body.is_object()) body = Json::array({body});
+    if (!body.is_array()) return sendError(res, PgError{400, "PGRST102", "Empty or invalid json", nullptr, nullptr});
+    for (const Json& r : body)
+      if (!r.is_object())
+        return sendError(res, PgError{400, "PGRST102", "All object keys must match", nullptr, nullptr});
+
+    // The payload's columns: the columns parameter, or the keys of the first object.
+    std::vector<std::string> payload = q.columns;
+    if (!q.hasColumns && !body.empty())
+      for (auto it = body[0].begin(); it != body[0].end(); ++it) payload.push_back(it.key());
+    for (const std::string& c : payload)
+      if (t->indexOf(c) < 0)
+        return sendError(res, PgError{400, "PGRST204",
+                                      "Could not find the '" + c + "' column of '" + t->name + "' in the schema cache",
+                                      nullptr, nullptr});
+
+    const UniqueKey* target = nullptr;
+    if (!prefer.resolution.empty()) {
+      std::vector<std::string> wanted = q.onConflict;
+      if (wanted.empty()) wanted = t->uniqueKeys[0].columns;
+      std::sort(wanted.begin(), wanted.end());
+      for (const UniqueKey& k : t->uniqueKeys) {
+        std::vector<std::string> cols = k.columns;
+        std::sort(cols.begin(), cols.end());
+        if (cols == wanted) target = &k;
+      }
+      if (!target)
+        return sendError(res, PgError{400, "42P10",
+                                      "there is no unique or exclusion constraint matching the ON CONFLICT specification",
+                                      nullptr, nullptr});
+    }
+
+    Json before = cloud.table(t->name);
+    Json rows = before;
+    Json affected = Json::array();
+    std::set<std::size_t> touched;
+    for (const Json& in : body) {
+      Json row = Json::object();
+      for (const Column& c : t->columns) {
+        const bool given = std::find(payload.begin(), payload.end(), c.name) != payload.end();
+        if (!given || (!in.contains(c.name) && prefer.missingDefault)) {
+          row[c.name] = defaultValue(c, who.uid);
+          continue;
+        }
+        Json v;
+        if (auto e = coerceJson(c, in.contains(c.name) ? in[c.name] : Json(nullptr), v)) return sendError(res, *e);
+        row[c.name] = std::move(v);
+      }
+      // As in the database, the proposed row meets the insert rule before any conflict is looked at; only
+      // then does the row it would replace have to be the caller's own ("USING expression").
+      if (!canWrite(who, row)) return sendError(res, rls(*t, who, false));
+      std::int64_t existing = -1;
+      if (target) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+          if (sameKey(*t, *target, rows[i], row)) existing = static_cast<std::int64_t>(i);
+      }
+      if (existing >= 0) {
+        const auto index = static_cast<std::size_t>(existing);
+        if (prefer.resolution == "ignore-duplicates") continue;
+        if (touched.count(index))
+          return sendError(res, PgError{400, "21000", "ON CONFLICT DO UPDATE command cannot affect row a second time",
+                                        nullptr,
+                                        "Ensure that no rows proposed for insertion within the same command have "
+                                        "duplicate constrained values."});
+        if (!canWrite(who, rows[index])) return sendError(res, rls(*t, who, true));
+        Json updated = rows[index];
+        for (const std::string& c : payload) updated[c] = row[c];
+        if (!canWrite(who, updated)) return sendError(res, rls(*t, who, false));
+        if (auto e = notNull(*t, updated)) return sendError(res, *e);
+        if (auto e = unique(*t, rows, updated, existing, target)) return sendError(res, *e);
+        rows[index] = updated;
+        touched.insert(index);
+        affected.push_back(std::move(updated));
+      } else {
+        if (auto e = notNull(*t, row)) return sendError(res, *e);
+        if (auto e = unique(*t, rows, row, -1)) return sendError(res, *e);
+        rows.push_back(row);
+        touched.insert(rows.size() - 1);
+        affected.push_back(std::move(row));
+      }
+    }
+    cloud.table(t->name) = std::move(rows);
+    if (!commit(res, t->name, std::move(before))) return;
+    if (!prefer.applied.empty()) {
+      std::string applied;
+      for (const std::string& a : prefer.applied) applied += (applied.empty() ? "" : ", ") + a;
+      res.set_header("Preference-Applied", applied);
+    }
+    if (prefer.returnMode != "representation") {
+      res.status = 201;
+      res.set_header("Content-Range", "*/*");
+      return;
+    }
+    Json out = Json::array();
+    for (const Json& r : affected) out.push_back(renderRow(*t, r, q));
+    sendRows(req, res, 201, out, "*/*");
+  }
+
+  void patch(const http::Request& req, http::Response& res) {
+    const Table* t = nullptr;
+    Caller who;
+    Query q;
+    if (!begin(req, res, t, who, q)) return;
+    const Prefer prefer = parsePrefer(req);
+    Json body;
+    try {
+      body = Json::parse(req.body);
+    } catch (const std::exception&) {
+      return sendError(res, PgError{400, "PGRST102", "Empty or invalid json", nullptr, nullptr});
+    }
+    if (!body.is_object()) return sendError(res, PgError{400, "PGRST102", "Empty or invalid json", nullptr, nullptr});
+    Json changes = Json::object();
+    for (auto it = body.begin(); it != body.end(); ++it) {
+      const Column* c = t->column(it.key());
+      if (!c)
+        return sendError(res, PgError{400, "PGRST204",
+                                      "Could not find the '" + it.key() + "' column of '" + t->name +
+                                          "' in the schema cache",
+                                      nullptr, nullptr});
+      Json v;
+      if (auto e = coerceJson(*c, it.value(), v)) return sendError(res, *e);
+      changes[c->name] = std::move(v);
+    }
+    // Like the hosted project, an update or delete without any filter is refused rather than hitting every row.
+    if (q.filters.empty())
+      return sendError(res, PgError{400, "21000", "UPDATE requires a WHERE clause", nullptr, nullptr});
+    Json before = cloud.table(t->name);
+    Json rows = before;
+    Json affected = Json::array();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!canWrite(who, rows[i]) || !filtersMatch(*t, rows[i], q)) continue;
+      Json updated = rows[i];
+      for (auto it = changes.begin(); it != changes.end(); ++it) updated[it.key()] = it.value();
+      if (!canWrite(who, updated)) return sendError(res, rls(*t, who, false));
+      if (auto e = notNull(*t, updated)) return sendError(res, *e);
+      if (auto e = unique(*t, rows, updated, static_cast<std::int64_t>(i))) return sendError(res, *e);
+      rows[i] = updated;
+      affected.push_back(std::move(updated));
+    }
+    if (!affected.empty()) {
+      cloud.table(t->name) = std::move(rows);
+      if (!commit(res, t->name, std::move(before))) return;
+    }
+    if (prefer.returnMode != "representation") {
+      res.status = 204;
+      res.set_header("Content-Range", affected.empty() ? "*/*" : "0-" + std::to_string(affected.size() - 1) + "/*");
+      return;
+    }
+    Json out = Json::array();
+    for (const Json& r : affected) out.push_back(renderRow(*t, r, q));
+    sendRows(req, res, 200, out, "");
+  }
+
+  void remove(const http::Request& req, http::Response& res) {
+    const Table* t = nullptr;
+    Caller who;
+    Query q;
+    if (!begin(req, res, t, who, q)) return;
+    const Prefer prefer = parsePrefer(req);
+    if (q.filters.empty())
+      return sendError(res, PgError{400, "21000", "DELETE requires a WHERE clause", nullptr, nullptr});
+    Json before = cloud.table(t->name);
+    Json kept = Json::array();
+    Json removed = Json::array();
+    for (const Json& row : before) {
+      if (canWrite(who, row) && filtersMatch(*t, row, q)) removed.push_back(row);
+      else kept.push_back(row);
+    }
+    if (!removed.empty()) {
+      cloud.table(t->name) = std::move(kept);
+      if (!commit(res, t->name, std::move(before))) return;
+    }
+    if (prefer.returnMode != "representation") {
+      res.status = 204;
+      return;
+    }
+    Json out = Json::array();
+    for (const Json& r : removed) out.push_back(renderRow(*t, r, q));
+    sendRows(req, res, 200, out, "");
+  }
+};
+
+}  // namespace
+
+void registerRest(http::Server& server, Cloud& cloud) {
+  auto rest = std::make_shared<Rest>(cloud);
+  auto locked = [rest](void (Rest::*method)(const http::Request&, http::Response&)) {
+    return [rest, method](const http::Request& req, http::Response& res) {
+      std::lock_guard<std::mutex> lock(rest->cloud.mu);
+      ((*rest).*method)(req, res);
+    };
+  };
+  const std::string pattern = R"(/rest/v1/([A-Za-z0-9_]+))";
+  server.Get(pattern, locked(&Rest::get));
+  server.Post(pattern, locked(&Rest::post));
+  server.Patch(pattern, locked(&Rest::patch));
+  server.Delete(pattern, locked(&Rest::remove));
+}
+
+int loadCalendars(Cloud& cloud, const std::string& text) {
+  Json doc = Json::parse(text);
+  if (doc.is_object()) doc = Json::array({doc});
+  if (!doc.is_array()) throw std::runtime_error("a calendar file holds one calendar object or a list of them");
+  const Table& t = *findTable("calendarios_escolares");
+  Json& rows = cloud.table(t.name);
+  int count = 0;
+  for (const Json& in : doc) {
+    if (!in.is_object()) throw std::runtime_error("every calendar must be a JSON object");
+    Json row = Json::object();
+    for (const Column& c : t.columns) {
+      if (!in.contains(c.name) || (c.name == "id" && in[c.name].is_null())) {
+        row[c.name] = c.name == "id" ? Json(uuid4()) : c.name == "user_id" ? Json(nullptr) : defaultValue(c, "");
+        continue;
+      }
+      Json v;
+      if (auto e = coerceJson(c, in[c.name], v)) throw std::runtime_error(c.name + ": " + e->message);
+      row[c.name] = std::move(v);
+    }
+    row["updated_at"] = defaultValue(*t.column("updated_at"), "");
+    bool replaced = false;
+    for (Json& existing : rows)
+      if (existing["id"] == row["id"]) {
+        existing = row;
+        replaced = true;
+      }
+    if (!replaced) rows.push_back(row);
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace localcloud

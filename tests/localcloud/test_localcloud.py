@@ -1,0 +1,426 @@
+#!/usr/bin/env python3
+"""plumaris-localcloud over a real socket: the access rule and its 42501 refusal, answers in the service's
+forms, paging past the row cap, PKCE, refresh rotation, the recovery mail, storage rules and persistence.
+
+usage: test_localcloud.py PATH/TO/plumaris-localcloud
+"""
+import base64
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.parse
+import urllib.request
+import uuid
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+SAMPLES = ROOT / "localcloud" / "samples"
+SERVER = None
+KEY = "test-anon-key"
+
+
+class NoRedirect(urllib.request.HTTPRedirectHandler):
+    def redirect_request(self, *args, **kwargs):
+        return None
+
+
+OPENER = urllib.request.build_opener(NoRedirect)
+
+
+class Reply:
+    def __init__(self, status, headers, body):
+        self.status = status
+        self.headers = headers
+        self.raw = body
+        try:
+            self.json = json.loads(body) if body else None
+        except ValueError:
+            self.json = None
+
+
+class LocalCloud:
+    def __init__(self, data, *extra):
+        self.data = data
+        self.proc = subprocess.Popen([SERVER, "--port", "0", "--anon-key", KEY, "--data", str(data), "--quiet", *extra],
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        first = self.proc.stdout.readline()
+        m = re.fullmatch(r"listening on (http://127\.0\.0\.1:\d+)\n", first)
+        if not m:
+            self.proc.kill()
+            raise RuntimeError("unexpected first line: " + first + self.proc.stdout.read())
+        self.url = m.group(1)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+        self.proc.stdout.close()
+
+    def call(self, method, path, body=None, token=None, headers=None, raw=None, key=KEY):
+        h = {"apikey": key} if key else {}
+        if token:
+            h["Authorization"] = "Bearer " + token
+        data = raw
+        if body is not None:
+            data = json.dumps(body).encode()
+            h["Content-Type"] = "application/json"
+        h.update(headers or {})
+        req = urllib.request.Request(self.url + path, data=data, method=method, headers=h)
+        try:
+            with OPENER.open(req, timeout=10) as r:
+                return Reply(r.status, r.headers, r.read().decode())
+        except urllib.error.HTTPError as e:
+            return Reply(e.code, e.headers, e.read().decode())
+
+    def sign_up(self, name="docente"):
+        email = f"{name}.{uuid.uuid4().hex[:8]}@escuela.example.mx"
+        r = self.call("POST", "/auth/v1/signup", {"email": email, "password": "clave-segura-1"})
+        assert r.status == 200, r.raw
+        return r.json
+
+
+def challenge_of(verifier):
+    return base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).rstrip(b"=").decode()
+
+
+def centro(owner, **changes):
+    row = {"id": str(uuid.uuid4()), "nombre": "Esc. Sec. Tv. 12", "clave": None, "sector": None, "zona": "003",
+           "comunidad": "Chetumal", "is_deleted": False, "user_id": owner, "updated_at": "2026-03-05T16:20:00.123Z"}
+    row.update(changes)
+    return row
+
+
+UPSERT = {"Prefer": "resolution=merge-duplicates,return=representation"}
+
+
+class LocalCloudTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        data = Path(cls.tmp.name) / "cloud.json"
+        subprocess.run([SERVER, "--data", str(data), "--load-only",
+                        "--load-calendar", str(SAMPLES / "calendario-quintana-roo-2026-2027.json"),
+                        "--load-videoteca", str(SAMPLES / "videoteca_completa.json")], check=True,
+                       capture_output=True)
+        cls.cloud = LocalCloud(data, "--max-rows", "5")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.cloud.stop()
+        cls.tmp.cleanup()
+
+    def test_api_key_is_required(self):
+        self.assertEqual(self.cloud.call("GET", "/rest/v1/grupos", key=None).status, 401)
+        wrong = self.cloud.call("GET", "/rest/v1/grupos", key="otra")
+        self.assertEqual((wrong.status, wrong.json["message"]), (401, "Invalid API key"))
+
+    def test_access_rule_and_refusals(self):
+        a = self.cloud.sign_up("a")
+        b = self.cloud.sign_up("b")
+        ta, tb, ida, idb = a["access_token"], b["access_token"], a["user"]["id"], b["user"]["id"]
+        row = centro(ida)
+        self.assertEqual(self.cloud.call("POST", "/rest/v1/centros_trabajo", [row], ta, UPSERT).status, 201)
+        self.assertEqual(self.cloud.call("GET", "/rest/v1/centros_trabajo?select=id", token=tb).json, [])
+        self.assertEqual(self.cloud.call("GET", "/rest/v1/centros_trabajo?select=id", token=ta).json, [{"id": row["id"]}])
+
+        def refused(rows, token, using):
+            return (403, {"code": "42501", "details": None, "hint": None,
+                          "message": "new row violates row-level security policy " + ("(USING expression) " if using else "")
+                                     + 'for table "centros_trabajo"'})
+        cases = [
+            ("takeover of another teacher's row", [dict(row, user_id=idb, nombre="Ajena")], tb, True),
+            ("upsert naming the other owner", [dict(row, nombre="Ajena")], tb, False),
+            ("insert for another teacher", [centro(ida)], tb, False),
+        ]
+        for label, rows, token, using in cases:
+            with self.subTest(label):
+                r = self.cloud.call("POST", "/rest/v1/centros_trabajo", rows, token, UPSERT)
+                self.assertEqual((r.status, r.json), refused(rows, token, using))
+        anon = self.cloud.call("POST", "/rest/v1/centros_trabajo", [centro(ida)], KEY)
+        self.assertEqual((anon.status, anon.json["code"]), (401, "42501"))
+        # Updates and deletes of rows one may not see change nothing.
+        where = "?id=eq." + row["id"]
+        self.assertEqual(self.cloud.call("PATCH", "/rest/v1/centros_trabajo" + where, {"nombre": "X"}, tb).status, 204)
+        self.assertEqual(self.cloud.call("DELETE", "/rest/v1/centros_trabajo" + where, token=tb).status, 204)
+        self.assertEqual(self.cloud.call("GET", "/rest/v1/centros_trabajo" + where + "&select=nombre", token=ta).json,
+                         [{"nombre": "Esc. Sec. Tv. 12"}])
+
+        # Both read the state calendar; a school calendar the administrator put in without owner is refused.
+        for token in (ta, tb):
+            r = self.cloud.call("GET", "/rest/v1/calendarios_escolares?select=estado_republica&user_id=is.null", token=token)
+            self.assertEqual(r.json, [{"estado_republica": "Quintana Roo"}])
+        self.assertEqual(self.cloud.call("GET", "/rest/v1/calendarios_escolares", token=KEY).json, [])
+
+        unknown = self.cloud.call("GET", "/rest/v1/escuelas", token=ta)
+        self.assertEqual((unknown.status, unknown.json["code"]), (404, "PGRST205"))
+        profile = {"user_id": ida, "nombres": "Lucía", "genero": "femenino"}
+        self.assertEqual(self.cloud.call("POST", "/rest/v1/perfiles_maestros", profile, ta).status, 201)
+        dup = self.cloud.call("POST", "/rest/v1/perfiles_maestros", profile, ta)
+        self.assertEqual((dup.status, dup.json["code"]), (409, "23505"))
+        one = self.cloud.call("GET", f"/rest/v1/perfiles_maestros?select=nombres&user_id=eq.{ida}", token=ta,
+                              headers={"Accept": "application/vnd.pgrst.object+json"})
+        self.assertEqual(one.json, {"nombres": "Lucía"})
+        none = self.cloud.call("GET", f"/rest/v1/perfiles_maestros?user_id=eq.{idb}", token=tb,
+                               headers={"Accept": "application/vnd.pgrst.object+json"})
+        self.assertEqual((none.status, none.json["code"]), (406, "PGRST116"))
+
+    def test_values_come_back_as_the_database_gives_them(self):
+        s = self.cloud.sign_up("formas")
+        token, uid = s["access_token"], s["user"]["id"]
+        cases = [
+            ("calificaciones", {"valor": 8.0}, '"valor":8,'),
+            ("calificaciones", {"valor": 9.25}, '"valor":9.25,'),
+            ("asistencias", {"fecha": "2026-03-05"}, '"fecha":"2026-03-05",'),
+            ("evidencias", {"fecha_creacion": "2026-03-05T10:30:00.000"}, '"fecha_creacion":"2026-03-05T10:30:00",'),
+            ("rasgos_evaluacion", {"deleted_at": "2026-01-10T08:00:00.120500"},
+             '"deleted_at":"2026-01-10T08:00:00.1205",'),
+            ("alumnos", {"updated_at": "2026-03-05T10:00:00-06:00"}, '"updated_at":"2026-03-05T16:00:00+00:00"'),
+            ("calendarios_escolares",
+             {"eventos_especiales": [{"fecha": "2026-10-02", "tipo": "excepcion", "motivo": "Lluvias"}]},
+             '"eventos_especiales":[{"fecha":"2026-10-02","tipo":"excepcion","motivo":"Lluvias"}],'),
+        ]
+        for table, values, fragment in cases:
+            with self.subTest(table=table, values=values):
+                row = dict({"id": str(uuid.uuid4()), "user_id": uid}, **values)
+                if table == "calendarios_escolares":
+                    row["centro_trabajo_id"] = "ct-1"
+                r = self.cloud.call("POST", f"/rest/v1/{table}", [row], token, UPSERT)
+                self.assertEqual(r.status, 201, r.raw)
+                self.assertIn(fragment, r.raw)
+                self.assertIn(fragment, self.cloud.call("GET", f"/rest/v1/{table}?id=eq.{row['id']}", token=token).raw)
+        refused = [
+            ("alumnos", {"edad": 12.0}, "22P02"),
+            ("evidencias", {"trimestre": "dos"}, "22P02"),
+            ("asistencias", {"fecha": "2026-02-30"}, "22008"),
+            ("asistencias", {"nada": 1}, "PGRST204"),
+        ]
+        for table, values, code in refused:
+            with self.subTest(table=table, values=values):
+                r = self.cloud.call("POST", f"/rest/v1/{table}", [dict({"id": str(uuid.uuid4()), "user_id": uid}, **values)],
+                                    token, UPSERT)
+                self.assertEqual((r.status, r.json["code"]), (400, code))
+
+    def test_filters(self):
+        s = self.cloud.sign_up("filtros")
+        token, uid = s["access_token"], s["user"]["id"]
+        rows = [
+            {"id": "a1", "grupo_id": "g1", "apellido_paterno": "Canul", "nombres": "Ana", "edad": 12, "curp": None},
+            {"id": "a2", "grupo_id": "g1", "apellido_paterno": "Pérez, Chan", "nombres": "Luis", "edad": 13, "curp": "X"},
+            {"id": "a3", "grupo_id": "g2", "apellido_paterno": "canul", "nombres": "Eva", "edad": None, "curp": None},
+        ]
+        for r in rows:
+            r["user_id"] = uid
+        self.assertEqual(self.cloud.call("POST", "/rest/v1/alumnos", rows, token, UPSERT).status, 201)
+        cases = [
+            ("grupo_id=eq.g1", ["a1", "a2"]),
+            ("grupo_id=neq.g1", ["a3"]),
+            ("edad=gte.13", ["a2"]),
+            ("edad=lt.13", ["a1"]),                      # a null age matches no comparison
+            ("edad=not.lt.13", ["a2"]),
+            ("edad=is.null", ["a3"]),
+            ("curp=not.is.null", ["a2"]),
+            ('apellido_paterno=in.("Pérez, Chan",Canul)', ["a1", "a2"]),
+            ("apellido_paterno=like.Ca*", ["a1"]),
+            ("apellido_paterno=ilike.CA%25", ["a1", "a3"]),
+            ("nombres=like._va", ["a3"]),
+            ("grupo_id=eq.g1&edad=gt.12", ["a2"]),
+        ]
+        for query, expected in cases:
+            with self.subTest(query):
+                r = self.cloud.call("GET", "/rest/v1/alumnos?select=id&order=id&" + urllib.parse.quote(query, safe="=&%*"),
+                                    token=token)
+                self.assertEqual([x["id"] for x in r.json], expected, r.raw)
+        for query, code in [("edad=eq.doce", "22P02"), ("edad=between.1", "PGRST100"), ("talla=eq.1", "42703")]:
+            with self.subTest(query):
+                r = self.cloud.call("GET", "/rest/v1/alumnos?" + query, token=token)
+                self.assertEqual((r.status, r.json["code"]), (400, code))
+
+    def test_paging_past_the_row_cap_in_a_stable_order(self):
+        s = self.cloud.sign_up("paginas")
+        token, uid = s["access_token"], s["user"]["id"]
+        ids = [str(uuid.uuid4()) for _ in range(12)]
+        rows = [{"id": i, "grupo_id": "g", "alumno_id": "a", "fecha": "2026-03-05", "estado": "presente",
+                 "user_id": uid} for i in ids]
+        self.assertEqual(self.cloud.call("POST", "/rest/v1/asistencias", rows, token, UPSERT).status, 201)
+        capped = self.cloud.call("GET", "/rest/v1/asistencias?select=id&order=id.asc", token=token)
+        self.assertEqual((len(capped.json), capped.headers["Content-Range"]), (5, "0-4/*"))
+        seen = []
+        for first in range(0, 15, 5):
+            page = self.cloud.call("GET", "/rest/v1/asistencias?select=id&order=id.asc", token=token,
+                                   headers={"Range": f"{first}-{first + 9}", "Prefer": "count=exact"})
+            seen += [r["id"] for r in page.json]
+            expected_end = min(first + 4, 11)
+            self.assertEqual(page.headers["Content-Range"], f"{first}-{expected_end}/12")
+            self.assertEqual(page.status, 206)
+        self.assertEqual(seen, sorted(ids))
+        by_offset = self.cloud.call("GET", "/rest/v1/asistencias?select=id&order=id.desc&limit=3&offset=10", token=token)
+        self.assertEqual([r["id"] for r in by_offset.json], sorted(ids, reverse=True)[10:])
+
+    def test_pkce_exchange_from_the_google_stand_in(self):
+        # The test vector of RFC 7636, appendix B.
+        verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"
+        self.assertEqual(challenge_of(verifier), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM")
+
+        def code_for(email):
+            q = urllib.parse.urlencode({"provider": "google", "redirect_to": "vaderorovuz://login-callback/",
+                                        "code_challenge": challenge_of(verifier), "code_challenge_method": "s256"})
+            page = self.cloud.call("GET", "/auth/v1/authorize?" + q, key=None)
+            state = re.search(r'name="state" value="([^"]+)"', page.raw).group(1)
+            back = self.cloud.call("POST", "/auth/v1/google-standin", key=None,
+                                   raw=urllib.parse.urlencode({"state": state, "email": email}).encode(),
+                                   headers={"Content-Type": "application/x-www-form-urlencoded"})
+            self.assertEqual(back.status, 303)
+            location = back.headers["Location"]
+            self.assertTrue(location.startswith("vaderorovuz://login-callback/?code="), location)
+            return urllib.parse.parse_qs(urllib.parse.urlsplit(location).query)["code"][0]
+
+        email = f"g.{uuid.uuid4().hex[:8]}@gmail.example"
+        code = code_for(email)
+        wrong = self.cloud.call("POST", "/auth/v1/token?grant_type=pkce", {"auth_code": code, "code_verifier": "x" * 43})
+        self.assertEqual((wrong.status, wrong.json["error_code"]), (403, "bad_code_verifier"))
+        ok = self.cloud.call("POST", "/auth/v1/token?grant_type=pkce", {"auth_code": code, "code_verifier": verifier})
+        self.assertEqual(ok.status, 200, ok.raw)
+        self.assertEqual(ok.json["user"]["email"], email)
+        self.assertEqual([i["provider"] for i in ok.json["user"]["identities"]], ["google"])
+        again = self.cloud.call("POST", "/auth/v1/token?grant_type=pkce", {"auth_code": code, "code_verifier": verifier})
+        self.assertEqual((again.status, again.json["error_code"]), (404, "flow_state_not_found"))
+        # An existing e-mail account that signs in with Google gains the Google identity.
+        teacher = self.cloud.sign_up("enlace")
+        linked = self.cloud.call("POST", "/auth/v1/token?grant_type=pkce",
+                                 {"auth_code": code_for(teacher["user"]["email"]), "code_verifier": verifier})
+        self.assertEqual(linked.json["user"]["id"], teacher["user"]["id"])
+        self.assertEqual([i["provider"] for i in linked.json["user"]["identities"]], ["email", "google"])
+
+    def test_refresh_token_rotation(self):
+        s = self.cloud.sign_up("rotacion")
+        first = s["refresh_token"]
+        r = self.cloud.call("POST", "/auth/v1/token?grant_type=refresh_token", {"refresh_token": first})
+        self.assertEqual(r.status, 200)
+        second = r.json["refresh_token"]
+        self.assertNotEqual(second, first)
+        self.assertEqual(self.cloud.call("GET", "/auth/v1/user", token=r.json["access_token"]).json["id"], s["user"]["id"])
+        reused = self.cloud.call("POST", "/auth/v1/token?grant_type=refresh_token", {"refresh_token": first})
+        self.assertEqual((reused.status, reused.json),
+                         (400, {"code": 400, "error_code": "refresh_token_already_used",
+                                "msg": "Invalid Refresh Token: Already Used"}))
+        # The reuse ended the session, so the newest token is gone too; the dated API gets the newer error form.
+        gone = self.cloud.call("POST", "/auth/v1/token?grant_type=refresh_token", {"refresh_token": second},
+                               headers={"X-Supabase-Api-Version": "2024-01-01"})
+        self.assertEqual((gone.status, gone.json["code"]), (400, "refresh_token_not_found"))
+
+    def test_recovery_mail_reaches_the_mailbox(self):
+        s = self.cloud.sign_up("olvido")
+        email = s["user"]["email"]
+        verifier = "v" * 50
+        before = len(self.cloud.call("GET", "/mailbox.json", key=None).json)
+        for address in (email, "nadie@escuela.example.mx"):
+            r = self.cloud.call("POST", "/auth/v1/recover?redirect_to=" + urllib.parse.quote("vaderorovuz://reset-callback/"),
+                                {"email": address, "code_challenge": challenge_of(verifier), "code_challenge_method": "s256"})
+            self.assertEqual((r.status, r.json), (200, {}))
+        mails = self.cloud.call("GET", "/mailbox.json", key=None).json
+        self.assertEqual(len(mails), before + 1, "an unknown address gets no mail, and the same answer")
+        self.assertEqual(mails[0]["to"], email)
+        link = mails[0]["link"]
+        self.assertTrue(link.startswith("vaderorovuz://reset-callback/?code="), link)
+        self.assertIn(link.replace("&", "&amp;"), self.cloud.call("GET", "/mailbox", key=None).raw)
+        code = urllib.parse.parse_qs(urllib.parse.urlsplit(link).query)["code"][0]
+        r = self.cloud.call("POST", "/auth/v1/token?grant_type=pkce", {"auth_code": code, "code_verifier": verifier})
+        self.assertEqual(r.json["user"]["id"], s["user"]["id"])
+        changed = self.cloud.call("PUT", "/auth/v1/user", {"password": "clave-nueva-2"}, r.json["access_token"])
+        self.assertEqual(changed.status, 200)
+        login = self.cloud.call("POST", "/auth/v1/token?grant_type=password", {"email": email, "password": "clave-nueva-2"})
+        self.assertEqual(login.status, 200)
+        # A return address outside the allowed ones falls back to the app's own link.
+        self.cloud.call("POST", "/auth/v1/recover?redirect_to=" + urllib.parse.quote("https://ajeno.example/robar"),
+                        {"email": email, "code_challenge": challenge_of(verifier), "code_challenge_method": "s256"})
+        self.assertTrue(self.cloud.call("GET", "/mailbox.json", key=None).json[0]["link"]
+                        .startswith("vaderorovuz://login-callback/?code="))
+
+    def test_storage_buckets(self):
+        s = self.cloud.sign_up("bitacora")
+        other = self.cloud.sign_up("otra")
+        token, uid = s["access_token"], s["user"]["id"]
+        path = f"/storage/v1/object/app_data/error_reports/{uid}/plumaris_2026-03-05.log"
+        text = {"Content-Type": "text/plain"}
+        first = self.cloud.call("POST", path, token=token, raw=b"uno\n", headers=text)
+        self.assertEqual((first.status, first.json["Key"]), (200, f"app_data/error_reports/{uid}/plumaris_2026-03-05.log"))
+        dup = self.cloud.call("POST", path, token=token, raw=b"dos\n", headers=text)
+        self.assertEqual((dup.status, dup.json), (409, {"statusCode": "409", "error": "Duplicate",
+                                                        "message": "The resource already exists"}))
+        self.assertEqual(self.cloud.call("POST", path, token=token, raw=b"dos\n", headers=dict(text, **{"x-upsert": "true"})).status, 200)
+        self.assertEqual(self.cloud.call("GET", path, token=token).raw, "dos\n")
+        self.assertEqual(self.cloud.call("GET", path.replace("/object/", "/object/authenticated/"), token=token).raw, "dos\n")
+        cases = [
+            ("GET", path, other["access_token"], 404),
+            ("POST", path, other["access_token"], 403),
+            ("GET", path, KEY, 404),
+            ("POST", f"/storage/v1/object/app_data/error_reports/{uid}", token, 403),
+            ("POST", f"/storage/v1/object/app_data/error_reports/{uid}/../x.log", token, 400),
+            ("POST", "/storage/v1/object/videoteca/videoteca_completa.json", token, 403),
+            ("GET", "/storage/v1/object/videoteca/videoteca_completa.json", KEY, 200),
+            ("GET", "/storage/v1/object/videoteca/videoteca_completa.json", token, 200),
+            ("GET", "/storage/v1/object/otro/x", token, 404),
+        ]
+        for method, target, who, status in cases:
+            with self.subTest(method=method, target=target, who=who[:8]):
+                raw = b"x" if method == "POST" else None
+                self.assertEqual(self.cloud.call(method, target, token=who, raw=raw).status, status)
+        public = self.cloud.call("GET", "/storage/v1/object/public/videoteca/videoteca_completa.json", key=None)
+        self.assertEqual([g["grade"] for g in public.json], ["1er Grado", "2do Grado", "3er Grado"])
+
+
+class LifecycleTest(unittest.TestCase):
+    def test_state_survives_a_restart_with_the_same_data_file(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            data = Path(tmp) / "nube" / "cloud.json"
+            cloud = LocalCloud(data)
+            try:
+                s = cloud.sign_up("persiste")
+                token, uid = s["access_token"], s["user"]["id"]
+                row = centro(uid)
+                cloud.call("POST", "/rest/v1/centros_trabajo", [row], token, UPSERT)
+                cloud.call("POST", f"/storage/v1/object/app_data/error_reports/{uid}/a.log", token=token, raw=b"log\n")
+            finally:
+                cloud.stop()
+            self.assertEqual(os.stat(data).st_mode & 0o777, 0o600)
+            self.assertNotIn("clave-segura-1", data.read_text())
+            cloud = LocalCloud(data)
+            try:
+                self.assertEqual(cloud.call("GET", "/auth/v1/user", token=token).json["id"], uid)
+                login = cloud.call("POST", "/auth/v1/token?grant_type=password",
+                                   {"email": s["user"]["email"], "password": "clave-segura-1"})
+                self.assertEqual(login.status, 200)
+                self.assertEqual(cloud.call("POST", "/auth/v1/token?grant_type=refresh_token",
+                                            {"refresh_token": s["refresh_token"]}).status, 200)
+                self.assertEqual(cloud.call("GET", "/rest/v1/centros_trabajo?select=id", token=token).json,
+                                 [{"id": row["id"]}])
+                self.assertEqual(cloud.call("GET", f"/storage/v1/object/app_data/error_reports/{uid}/a.log",
+                                            token=token).raw, "log\n")
+            finally:
+                cloud.stop()
+
+    def test_expired_access_token_is_refused_until_refreshed(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            cloud = LocalCloud(Path(tmp) / "cloud.json", "--jwt-expiry", "1")
+            try:
+                s = cloud.sign_up("caduca")
+                time.sleep(2.1)
+                rest = cloud.call("GET", "/rest/v1/grupos", token=s["access_token"])
+                self.assertEqual((rest.status, rest.json["code"]), (401, "PGRST303"))
+                user = cloud.call("GET", "/auth/v1/user", token=s["access_token"])
+                self.assertEqual((user.status, user.json["error_code"]), (403, "bad_jwt"))
+                fresh = cloud.call("POST", "/auth/v1/token?grant_type=refresh_token", {"refresh_token": s["refresh_token"]})
+                self.assertEqual(cloud.call("GET", "/rest/v1/grupos", token=fresh.json["access_token"]).status, 200)
+            finally:
+                cloud.stop()
+
+
+if __name__ == "__main__":
+    SERVER = sys.argv.pop(1)
+    unittest.main(verbosity=2)
