@@ -2,6 +2,7 @@
 
 #include "engine_context.h"
 #include "engine_export.h"
+#include "host_view.h"
 #include "messenger.h"
 #include "plugin_registry.h"
 

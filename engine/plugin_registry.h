@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine_export.h"
+#include "host_view.h"
 #include "messenger.h"
 
 #include <QObject>
@@ -13,8 +14,6 @@
 class QWidget;
 
 namespace plumaris::engine {
-
-class HostView;
 
 // What a plug-in gets when it registers: the host end of the messenger and
 // the view (and through it the window) it serves. The registrar owns the

@@ -101,9 +101,11 @@ QString PreferenceStoreHost::defaultFolder() {
 }
 
 QString PreferenceStoreHost::fileNameForKey(const QString& key) {
-    // Letters, digits, '_' and '-' stay readable; everything else is
-    // percent-encoded so no key can climb out of the folder.
-    return QString::fromLatin1(QUrl::toPercentEncoding(key, "_-", ".~")) + kSuffix;
+    // Lower-case letters, digits, '_' and '-' stay readable; everything else
+    // is percent-encoded so no key can climb out of the folder. Upper-case
+    // letters are encoded too: on a case-insensitive disk (the macOS
+    // default) "Token" and "token" would otherwise share one file.
+    return QString::fromLatin1(QUrl::toPercentEncoding(key, "_-", ".~ABCDEFGHIJKLMNOPQRSTUVWXYZ")) + kSuffix;
 }
 
 QString PreferenceStoreHost::keyForFileName(const QString& fileName) {

@@ -1,0 +1,239 @@
+#include "engine/messenger.h"
+#include "plugins/deep_links/deep_links_channel.h"
+#include "plugins/deep_links/deep_links_client.h"
+#include "plugins/deep_links/deep_links_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileOpenEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+using namespace plumaris;
+using plugins::DeepLinksClient;
+using plugins::DeepLinksHost;
+
+namespace {
+QString uniqueServerName() {
+    return QStringLiteral("plumaris-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+QStringList received(const QSignalSpy& spy) {
+    QStringList links;
+    for (const QList<QVariant>& args : spy)
+        links.append(args.at(0).toUrl().toString());
+    return links;
+}
+
+QUrl link(const char* text) {
+    return QUrl(QString::fromUtf8(text));
+}
+} // namespace
+
+class TestDeepLinks : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void argumentLinksReachTheFirstListener();
+    void onlyAppLinksPass_data();
+    void onlyAppLinksPass();
+    void linksWaitForAListenerAndTheQueueIsBounded();
+    void liveListenerGetsLinksAtOnceAndCancelQueuesAgain();
+    void fileOpenEventCarriesALink();
+    void handOverProtocol_data();
+    void handOverProtocol();
+    void secondHostLeavesTheRunningInstanceAlone();
+    void leftoverSocketIsTakenOver();
+    void forwardingWithoutLinkOrInstanceDeclines();
+};
+
+void TestDeepLinks::argumentLinksReachTheFirstListener() {
+    engine::Messenger m;
+    const QStringList args = {QStringLiteral("PlumarisRunner"),
+                              QStringLiteral("vaderorovuz://login-callback/?code=abc"),
+                              QStringLiteral("--verbose"), QStringLiteral("https://example.com/"),
+                              QStringLiteral("VADEROROVUZ://reset-callback/?code=def")};
+    DeepLinksHost host(m.host(), args, QString());
+    DeepLinksClient client(m.app());
+    QSignalSpy spy(&client, &DeepLinksClient::linkReceived);
+    client.listen();
+    // Delivered after listen() returns, so a listener wired up right after
+    // the call still gets them.
+    QCOMPARE(spy.size(), 0);
+    QTRY_COMPARE(spy.size(), 2);
+    QCOMPARE(received(spy), (QStringList{QStringLiteral("vaderorovuz://login-callback/?code=abc"),
+                                         QStringLiteral("vaderorovuz://reset-callback/?code=def")}));
+    QCOMPARE(host.pendingCount(), 0);
+}
+
+void TestDeepLinks::onlyAppLinksPass_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("login return") << QStringLiteral("vaderorovuz://login-callback/?code=1") << true;
+    QTest::newRow("reset return with error")
+        << QStringLiteral("vaderorovuz://reset-callback/#error=access_denied") << true;
+    QTest::newRow("web link") << QStringLiteral("https://vaderorovuz.example/") << false;
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
+    QTest::newRow("look-alike scheme") << QStringLiteral("vaderorovuzx://login-callback/") << false;
+    QTest::newRow("no scheme") << QStringLiteral("login-callback/?code=1") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("overlong") << QStringLiteral("vaderorovuz://login-callback/?code=") +
+                                     QString(plugins::deep_links::kMaxLinkBytes, QLatin1Char('a'))
+                              << false;
+}
+
+void TestDeepLinks::onlyAppLinksPass() {
+    QFETCH(QString, text);
+    QFETCH(bool, passes);
+    engine::Messenger m;
+    DeepLinksHost host(m.host(), {}, QString());
+    DeepLinksClient client(m.app());
+    QSignalSpy spy(&client, &DeepLinksClient::linkReceived);
+    client.listen();
+    host.handleLink(QUrl(text));
+    QTest::qWait(20);
+    QCOMPARE(spy.size(), passes ? 1 : 0);
+    // The same rule holds for links among the program's arguments.
+    QCOMPARE(DeepLinksHost::linksIn({QStringLiteral("prog"), text}).size(), passes ? 1 : 0);
+}
+
+void TestDeepLinks::linksWaitForAListenerAndTheQueueIsBounded() {
+    engine::Messenger m;
+    DeepLinksHost host(m.host(), {}, QString());
+    const int total = plugins::deep_links::kMaxPending + 5;
+    for (int i = 0; i < total; ++i)
+        host.handleLink(QUrl(QStringLiteral("vaderorovuz://login-callback/?n=%1").arg(i)));
+    QCOMPARE(host.pendingCount(), plugins::deep_links::kMaxPending);
+
+    DeepLinksClient client(m.app());
+    QSignalSpy spy(&client, &DeepLinksClient::linkReceived);
+    client.listen();
+    QTRY_COMPARE(spy.size(), plugins::deep_links::kMaxPending);
+    // The oldest were dropped; the rest come in arrival order.
+    QCOMPARE(spy.first().at(0).toUrl().query(), QStringLiteral("n=5"));
+    QCOMPARE(spy.last().at(0).toUrl().query(), QStringLiteral("n=%1").arg(total - 1));
+}
+
+void TestDeepLinks::liveListenerGetsLinksAtOnceAndCancelQueuesAgain() {
+    engine::Messenger m;
+    DeepLinksHost host(m.host(), {}, QString());
+    DeepLinksClient first(m.app());
+    QSignalSpy firstSpy(&first, &DeepLinksClient::linkReceived);
+    first.listen();
+    QTest::qWait(10);
+    host.handleLink(link("vaderorovuz://login-callback/?code=live"));
+    QCOMPARE(firstSpy.size(), 1);
+
+    first.cancel();
+    host.handleLink(link("vaderorovuz://login-callback/?code=later"));
+    QCOMPARE(firstSpy.size(), 1);
+    QCOMPARE(host.pendingCount(), 1);
+
+    DeepLinksClient second(m.app());
+    QSignalSpy secondSpy(&second, &DeepLinksClient::linkReceived);
+    second.listen();
+    QTRY_COMPARE(secondSpy.size(), 1);
+    QCOMPARE(secondSpy.first().at(0).toUrl().query(), QStringLiteral("code=later"));
+}
+
+void TestDeepLinks::fileOpenEventCarriesALink() {
+    engine::Messenger m;
+    DeepLinksHost host(m.host(), {}, QString());
+    DeepLinksClient client(m.app());
+    QSignalSpy spy(&client, &DeepLinksClient::linkReceived);
+    client.listen();
+
+    QFileOpenEvent linkEvent(link("vaderorovuz://login-callback/?code=mac"));
+    QVERIFY(QCoreApplication::sendEvent(QCoreApplication::instance(), &linkEvent));
+    QTRY_COMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().at(0).toUrl(), link("vaderorovuz://login-callback/?code=mac"));
+
+    // A document being opened is none of ours: it passes on untouched.
+    QFileOpenEvent fileEvent(QStringLiteral("/tmp/lista.xlsx"));
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &fileEvent);
+    QTest::qWait(10);
+    QCOMPARE(spy.size(), 1);
+}
+
+void TestDeepLinks::handOverProtocol_data() {
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("acknowledged");
+    QTest::newRow("one link") << QByteArray("vaderorovuz://login-callback/?code=1\n\n")
+                              << QStringList{QStringLiteral("vaderorovuz://login-callback/?code=1")} << true;
+    QTest::newRow("two links, CRLF") << QByteArray("vaderorovuz://a/\r\nvaderorovuz://b/\r\n\r\n")
+                                     << QStringList{QStringLiteral("vaderorovuz://a/"),
+                                                    QStringLiteral("vaderorovuz://b/")}
+                                     << true;
+    QTest::newRow("foreign links dropped")
+        << QByteArray("https://evil.example/\nfile:///etc/passwd\nvaderorovuz://ok/\n\n")
+        << QStringList{QStringLiteral("vaderorovuz://ok/")} << true;
+    QTest::newRow("overlong line cut off")
+        << (QByteArray("vaderorovuz://x/?") + QByteArray(plugins::deep_links::kMaxLinkBytes + 10, 'a') +
+            "\n\n")
+        << QStringList{} << false;
+}
+
+void TestDeepLinks::handOverProtocol() {
+    QFETCH(QByteArray, payload);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, acknowledged);
+    const QString name = uniqueServerName();
+    engine::Messenger m;
+    DeepLinksHost host(m.host(), {}, name);
+    QVERIFY(host.isServing());
+    DeepLinksClient client(m.app());
+    QSignalSpy spy(&client, &DeepLinksClient::linkReceived);
+    client.listen();
+
+    QLocalSocket peer;
+    QByteArray answer;
+    bool closed = false;
+    connect(&peer, &QLocalSocket::readyRead, this, [&] { answer += peer.readAll(); });
+    connect(&peer, &QLocalSocket::disconnected, this, [&] { closed = true; });
+    peer.connectToServer(name);
+    QVERIFY(peer.waitForConnected(2000));
+    peer.write(payload);
+    QTRY_VERIFY(closed);
+    QCOMPARE(answer == "ok\n", acknowledged);
+    QTRY_COMPARE(received(spy), expected);
+}
+
+void TestDeepLinks::secondHostLeavesTheRunningInstanceAlone() {
+    const QString name = uniqueServerName();
+    engine::Messenger first;
+    DeepLinksHost running(first.host(), {}, name);
+    QVERIFY(running.isServing());
+    {
+        engine::Messenger second;
+        DeepLinksHost later(second.host(), {}, name);
+        QVERIFY(!later.isServing());
+    }
+    QLocalSocket peer;
+    peer.connectToServer(name);
+    QVERIFY(peer.waitForConnected(2000));
+}
+
+void TestDeepLinks::leftoverSocketIsTakenOver() {
+    // What a crashed instance leaves behind: the name, with nobody on it.
+    const QString name = uniqueServerName();
+    QFile leftover(QDir(QDir::tempPath()).filePath(name));
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    engine::Messenger m;
+    DeepLinksHost host(m.host(), {}, name);
+    QVERIFY(host.isServing());
+}
+
+void TestDeepLinks::forwardingWithoutLinkOrInstanceDeclines() {
+    const QString name = uniqueServerName();
+    QVERIFY(
+        !DeepLinksHost::forwardToRunningInstance({QStringLiteral("prog"), QStringLiteral("--x")}, name, 500));
+    QVERIFY(!DeepLinksHost::forwardToRunningInstance(
+        {QStringLiteral("prog"), QStringLiteral("vaderorovuz://a/")}, name, 500));
+}
+
+QTEST_MAIN(TestDeepLinks)
+#include "tst_deep_links.moc"

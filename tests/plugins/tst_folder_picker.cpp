@@ -1,0 +1,97 @@
+#include "engine/messenger.h"
+#include "plugins/folder_picker/folder_picker_client.h"
+#include "plugins/folder_picker/folder_picker_host.h"
+#include "task_helpers.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace plumaris;
+using plugins::FolderPickerClient;
+using plugins::FolderPickerError;
+using plugins::FolderPickerHost;
+
+class TestFolderPicker : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void chosenFolderComesBack();
+    void cancelAnswersNone();
+    void secondPickerWhileOpenIsBusy();
+    void pluginGoingAwayEndsTheCall();
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    QTemporaryDir m_dir;
+};
+
+void TestFolderPicker::init() {
+    m_window = std::make_unique<QWidget>();
+    m_window->show();
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Exportaciones 2026/ñandú")));
+}
+
+void TestFolderPicker::cleanup() {
+    m_window.reset();
+}
+
+void TestFolderPicker::chosenFolderComesBack() {
+    engine::Messenger m;
+    FolderPickerHost host(m.host(), m_window.get());
+    auto task = FolderPickerClient(m.app()).getDirectoryPath(m_dir.path());
+    QTRY_VERIFY(host.dialog() && host.dialog()->isVisible());
+    QFileDialog* dialog = host.dialog();
+    QCOMPARE(dialog->parentWidget(), m_window.get());
+    QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(m_dir.path()).canonicalPath());
+    QVERIFY(!task.isReady());
+
+    const QString chosen = QDir(m_dir.path()).filePath(QStringLiteral("Exportaciones 2026/ñandú"));
+    dialog->selectFile(chosen);
+    QMetaObject::invokeMethod(dialog, "accept");
+    const std::optional<QString> path = testing::settle(task);
+    QVERIFY(path.has_value());
+    QCOMPARE(*path, QDir::cleanPath(chosen));
+}
+
+void TestFolderPicker::cancelAnswersNone() {
+    engine::Messenger m;
+    FolderPickerHost host(m.host(), m_window.get());
+    auto task = FolderPickerClient(m.app()).getDirectoryPath(QStringLiteral("/no/such/folder"));
+    QTRY_VERIFY(host.dialog() && host.dialog()->isVisible());
+    host.dialog()->reject();
+    QCOMPARE(testing::settle(task), std::nullopt);
+    QTRY_VERIFY(!host.dialog());
+}
+
+void TestFolderPicker::secondPickerWhileOpenIsBusy() {
+    engine::Messenger m;
+    FolderPickerHost host(m.host(), m_window.get());
+    const FolderPickerClient client(m.app());
+    auto first = client.getDirectoryPath(m_dir.path());
+    QTRY_VERIFY(host.dialog());
+    auto second = client.getDirectoryPath(m_dir.path());
+    QVERIFY(second.isReady());
+    QVERIFY_THROWS_EXCEPTION(FolderPickerError, testing::settle(second));
+    // The first dialog is still the teacher's to answer.
+    host.dialog()->reject();
+    QCOMPARE(testing::settle(first), std::nullopt);
+}
+
+void TestFolderPicker::pluginGoingAwayEndsTheCall() {
+    engine::Messenger m;
+    auto host = std::make_unique<FolderPickerHost>(m.host(), m_window.get());
+    auto task = FolderPickerClient(m.app()).getDirectoryPath(m_dir.path());
+    QTRY_VERIFY(host->dialog());
+    host.reset();
+    QTRY_VERIFY(task.isReady());
+    QCOMPARE(testing::settle(task), std::nullopt);
+}
+
+QTEST_MAIN(TestFolderPicker)
+#include "tst_folder_picker.moc"

@@ -1,0 +1,188 @@
+#include "engine/messenger.h"
+#include "engine/method_channel.h"
+#include "plugins/preference_store/preference_store_channel.h"
+#include "plugins/preference_store/preference_store_client.h"
+#include "plugins/preference_store/preference_store_host.h"
+
+#include <QCborMap>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace plumaris;
+using plugins::PreferenceStoreClient;
+using plugins::PreferenceStoreHost;
+
+namespace {
+// Must match preference_burst_writer.cpp.
+QString burstValue(int i) {
+    return QStringLiteral("valor-%1-ñ-").arg(i, 5, 10, QLatin1Char('0')).repeated(150);
+}
+
+// A running store: the host over `folder` and a fresh client.
+struct Store {
+    engine::Messenger messenger;
+    PreferenceStoreHost host;
+    PreferenceStoreClient client{messenger.app()};
+    explicit Store(const QString& folder)
+        : host(messenger.host(), folder) {}
+};
+} // namespace
+
+class TestPreferenceStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void survivesARestartOfItsHost();
+    void keysKeepOneStableOrder();
+    void awkwardKeysStayInsideTheFolder_data();
+    void awkwardKeysStayInsideTheFolder();
+    void keysDifferingOnlyInCaseNeverShareAFile();
+    void killedWriterLeavesEveryAcknowledgedWrite();
+};
+
+void TestPreferenceStore::survivesARestartOfItsHost() {
+    QTemporaryDir dir;
+    {
+        Store store(dir.path());
+        store.client.setString(QStringLiteral("asistencias"), QStringLiteral("[{\"estado\":\"presente\"}]"));
+        store.client.setBool(QStringLiteral("settings_auto_sync_enabled"), false);
+        store.client.setString(QStringLiteral("vacío"), QString());
+        store.client.setString(QStringLiteral("borrado"), QStringLiteral("x"));
+        QVERIFY(store.client.remove(QStringLiteral("borrado")));
+        QVERIFY(!store.client.remove(QStringLiteral("nunca")));
+    }
+    Store again(dir.path());
+    QCOMPARE(again.client.getString(QStringLiteral("asistencias")),
+             QStringLiteral("[{\"estado\":\"presente\"}]"));
+    QCOMPARE(again.client.getBool(QStringLiteral("settings_auto_sync_enabled")), false);
+    QCOMPARE(again.client.getString(QStringLiteral("vacío")), QString());
+    QVERIFY(!again.client.containsKey(QStringLiteral("borrado")));
+    // A kind asked for as the other is absent, not converted.
+    QCOMPARE(again.client.getBool(QStringLiteral("asistencias")), std::nullopt);
+
+    again.client.clear();
+    Store cleared(dir.path());
+    QVERIFY(cleared.client.getKeys().isEmpty());
+}
+
+void TestPreferenceStore::keysKeepOneStableOrder() {
+    QTemporaryDir dir;
+    const QStringList written = {QStringLiteral("grupos"),      QStringLiteral("Zeta"),
+                                 QStringLiteral("alumnos"),     QStringLiteral("sb-auth-token"),
+                                 QStringLiteral("rasgos_9f1c"), QStringLiteral("ñandú"),
+                                 QStringLiteral("a.b"),         QStringLiteral("A")};
+    QStringList firstOrder;
+    {
+        Store store(dir.path());
+        for (const QString& key : written)
+            store.client.setString(key, key);
+        firstOrder = store.client.getKeys();
+    }
+    QStringList sorted = written;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(firstOrder, sorted);
+    Store again(dir.path());
+    QCOMPARE(again.client.getKeys(), sorted);
+}
+
+void TestPreferenceStore::awkwardKeysStayInsideTheFolder_data() {
+    QTest::addColumn<QString>("key");
+    QTest::newRow("parent") << QStringLiteral("..");
+    QTest::newRow("dot") << QStringLiteral(".");
+    QTest::newRow("climbing path") << QStringLiteral("../../etc/passwd");
+    QTest::newRow("slash") << QStringLiteral("a/b");
+    QTest::newRow("backslash") << QStringLiteral("a\\b");
+    QTest::newRow("percent") << QStringLiteral("100%");
+    QTest::newRow("looks encoded") << QStringLiteral("%2E%2E");
+    QTest::newRow("suffix inside") << QStringLiteral("x.pref");
+    QTest::newRow("emoji") << QStringLiteral("tema 🎨");
+}
+
+void TestPreferenceStore::awkwardKeysStayInsideTheFolder() {
+    QFETCH(QString, key);
+    QTemporaryDir parent;
+    const QString folder = QDir(parent.path()).filePath(QStringLiteral("preferences"));
+    {
+        Store store(folder);
+        store.client.setString(key, QStringLiteral("valor"));
+    }
+    QCOMPARE(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("preferences")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+    Store again(folder);
+    QCOMPARE(again.client.getKeys(), QStringList{key});
+    QCOMPARE(again.client.getString(key), QStringLiteral("valor"));
+}
+
+void TestPreferenceStore::keysDifferingOnlyInCaseNeverShareAFile() {
+    // The macOS disk is case-insensitive by default: "Token" and "token"
+    // must not land on one file there.
+    const QString upper = PreferenceStoreHost::fileNameForKey(QStringLiteral("Token"));
+    const QString lower = PreferenceStoreHost::fileNameForKey(QStringLiteral("token"));
+    QVERIFY(upper.compare(lower, Qt::CaseInsensitive) != 0);
+    QCOMPARE(PreferenceStoreHost::keyForFileName(upper), QStringLiteral("Token"));
+
+    QTemporaryDir dir;
+    Store store(dir.path());
+    store.client.setString(QStringLiteral("Token"), QStringLiteral("mayúscula"));
+    store.client.setString(QStringLiteral("token"), QStringLiteral("minúscula"));
+    Store again(dir.path());
+    QCOMPARE(again.client.getString(QStringLiteral("Token")), QStringLiteral("mayúscula"));
+    QCOMPARE(again.client.getString(QStringLiteral("token")), QStringLiteral("minúscula"));
+}
+
+void TestPreferenceStore::killedWriterLeavesEveryAcknowledgedWrite() {
+    QTemporaryDir dir;
+    QProcess writer;
+    writer.setProgram(QStringLiteral(BURST_WRITER));
+    writer.setArguments({dir.path(), QStringLiteral("1000000")});
+    writer.setProcessChannelMode(QProcess::SeparateChannels);
+    QByteArray output;
+    connect(&writer, &QProcess::readyReadStandardOutput, this,
+            [&] { output += writer.readAllStandardOutput(); });
+    writer.start();
+    QVERIFY(writer.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(output.count('\n') >= 300, 60000);
+    writer.kill(); // SIGKILL: no cleanup, no flush, mid-write
+    QVERIFY(writer.waitForFinished(10000));
+    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+    output += writer.readAllStandardOutput();
+
+    QList<int> acknowledged;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("ack "))
+            acknowledged.append(line.mid(4).toInt());
+    }
+    QVERIFY(acknowledged.size() >= 300);
+
+    engine::Messenger spare;
+    PreferenceStoreHost reader(spare.host(), dir.path());
+    QString error;
+    const QMap<QString, QCborValue> stored = reader.readAll(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (int i : acknowledged) {
+        const QString key = QStringLiteral("burst_%1").arg(i, 5, 10, QLatin1Char('0'));
+        QVERIFY2(stored.contains(key), qPrintable(key));
+        if (i % 5 == 4)
+            QCOMPARE(stored.value(key), QCborValue(i % 2 == 0));
+        else
+            QCOMPARE(stored.value(key).toString(), burstValue(i));
+    }
+    // The key rewritten each round holds the last acknowledged value or the
+    // one in flight when the kill came, never a cut-off text.
+    const int last = acknowledged.last();
+    const QString counter = stored.value(QStringLiteral("contador")).toString();
+    QVERIFY2(counter == QString::number(last) || counter == QString::number(last + 1), qPrintable(counter));
+    // Whatever else reached the disk is whole, too.
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("burst_")) || !it.value().isString())
+            continue;
+        QCOMPARE(it.value().toString(), burstValue(it.key().mid(6).toInt()));
+    }
+}
+
+QTEST_MAIN(TestPreferenceStore)
+#include "tst_preference_store.moc"

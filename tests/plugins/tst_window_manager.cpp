@@ -1,0 +1,190 @@
+#include "engine/messenger.h"
+#include "engine/method_channel.h"
+#include "plugins/window_manager/window_manager_channel.h"
+#include "plugins/window_manager/window_manager_client.h"
+#include "plugins/window_manager/window_manager_host.h"
+#include "task_helpers.h"
+
+#include <QApplication>
+#include <QCborMap>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+using namespace plumaris;
+using plugins::TitleBarStyle;
+using plugins::WindowManagerClient;
+using plugins::WindowManagerError;
+using plugins::WindowManagerHost;
+using plugins::WindowOptions;
+
+namespace {
+// The window as the program hands it over: the initial frame and minimum
+// size of the program, the plug-in anchored on the window's content.
+struct Fixture {
+    engine::Messenger messenger;
+    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
+    QWidget* content = new QWidget;
+    std::unique_ptr<WindowManagerHost> host;
+    WindowManagerClient client{messenger.app()};
+
+    Fixture() {
+        window->setCentralWidget(content);
+        window->setMinimumSize(1100, 750);
+        window->move(320, 78);
+        window->resize(1280, 900);
+        host = std::make_unique<WindowManagerHost>(messenger.host(), content);
+    }
+};
+
+WindowOptions startUpOptions(QSizeF size) {
+    WindowOptions options;
+    options.size = size;
+    options.center = true;
+    options.minimumSize = QSizeF(800, 600);
+    options.backgroundColor = 0xFFFFFFFFu;
+    options.titleBarStyle = TitleBarStyle::normal;
+    options.skipTaskbar = false;
+    return options;
+}
+} // namespace
+
+class TestWindowManager : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startUpOptionsLand_data();
+    void startUpOptionsLand();
+    void readyIsAnsweredOnTheEventLoop();
+    void showAndFocus();
+    void singleOperations();
+    void titleBarAndTaskBarFlags();
+    void badOptionsChangeNothing();
+    void withoutAWindowEveryCallFails();
+};
+
+void TestWindowManager::startUpOptionsLand_data() {
+    QTest::addColumn<QSizeF>("requested");
+    QTest::addColumn<QSize>("expected");
+    // Below the program's own minimum of 1100 x 750: kept, not clamped.
+    QTest::newRow("800x600") << QSizeF(800, 600) << QSize(800, 600);
+    QTest::newRow("1088x680") << QSizeF(1088, 680) << QSize(1088, 680);
+    QTest::newRow("870.4x652.8") << QSizeF(870.4, 652.8) << QSize(870, 653);
+    QTest::newRow("1100x900") << QSizeF(1100, 900) << QSize(1100, 900);
+}
+
+void TestWindowManager::startUpOptionsLand() {
+    QFETCH(QSizeF, requested);
+    QFETCH(QSize, expected);
+    Fixture f;
+    f.window->showMaximized();
+    testing::settle(f.client.ensureInitialized());
+    testing::settle(f.client.waitUntilReadyToShow(startUpOptions(requested)));
+
+    QWidget* w = f.window.get();
+    QCOMPARE(w->minimumSize(), QSize(800, 600));
+    QCOMPARE(w->size(), expected);
+    QVERIFY(!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)));
+    const QRect available = w->screen()->availableGeometry();
+    QVERIFY2(qAbs(w->frameGeometry().center().x() - available.center().x()) <= 1 &&
+                 qAbs(w->frameGeometry().center().y() - available.center().y()) <= 1,
+             "not centred");
+    QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(w->autoFillBackground());
+    QVERIFY(!w->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(w->windowType(), Qt::Window);
+}
+
+void TestWindowManager::readyIsAnsweredOnTheEventLoop() {
+    // The caller's start-up goes on (and returns) before the window is
+    // declared ready, so showing never runs inside the start-up itself.
+    Fixture f;
+    auto ready = f.client.waitUntilReadyToShow(startUpOptions(QSizeF(1100, 850)));
+    QVERIFY(!ready.isReady());
+    QCOMPARE(f.window->size(), QSize(1100, 850)); // the options are already in place
+    testing::settle(ready);
+}
+
+void TestWindowManager::showAndFocus() {
+    Fixture f;
+    QVERIFY(!testing::settle(f.client.isVisible()));
+    testing::settle(f.client.show());
+    QVERIFY(f.window->isVisible());
+    QVERIFY(testing::settle(f.client.isVisible()));
+    testing::settle(f.client.focus());
+    QTRY_COMPARE(QApplication::activeWindow(), f.window.get());
+}
+
+void TestWindowManager::singleOperations() {
+    Fixture f;
+    testing::settle(f.client.setMinimumSize(QSizeF(640, 480)));
+    testing::settle(f.client.setSize(QSizeF(700, 500)));
+    QCOMPARE(f.window->size(), QSize(700, 500));
+    testing::settle(f.client.center());
+    const QRectF bounds = testing::settle(f.client.getBounds());
+    QCOMPARE(bounds.size(), QSizeF(700, 500));
+    QCOMPARE(bounds.topLeft(), QPointF(f.window->pos()));
+    const QRect available = f.window->screen()->availableGeometry();
+    QVERIFY(qAbs(int(bounds.center().x()) - available.center().x()) <= 1);
+    // A minimum above the size grows the window, as a minimum does.
+    testing::settle(f.client.setMinimumSize(QSizeF(900, 700)));
+    QCOMPARE(f.window->size(), QSize(900, 700));
+}
+
+void TestWindowManager::titleBarAndTaskBarFlags() {
+    Fixture f;
+    f.window->show();
+    WindowOptions hidden;
+    hidden.titleBarStyle = TitleBarStyle::hidden;
+    hidden.skipTaskbar = true;
+    testing::settle(f.client.waitUntilReadyToShow(hidden));
+    QVERIFY(f.window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(f.window->windowType(), Qt::Tool);
+    QVERIFY(f.window->isVisible()); // re-created native window shown again
+
+    WindowOptions normal;
+    normal.titleBarStyle = TitleBarStyle::normal;
+    normal.skipTaskbar = false;
+    testing::settle(f.client.waitUntilReadyToShow(normal));
+    QVERIFY(!f.window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(f.window->windowType(), Qt::Window);
+    QVERIFY(f.window->isVisible());
+}
+
+void TestWindowManager::badOptionsChangeNothing() {
+    Fixture f;
+    const QSize before = f.window->size();
+    QCborMap options;
+    QCborMap size;
+    size.insert(QStringLiteral("width"), 900);
+    size.insert(QStringLiteral("height"), 700);
+    options.insert(QStringLiteral("size"), size);
+    options.insert(QStringLiteral("titleBarStyle"), QStringLiteral("transparent"));
+    const engine::MethodResult result =
+        engine::MethodChannel(f.messenger.app(), plugins::window_manager::kChannel)
+            .invokeSync(QStringLiteral("waitUntilReadyToShow"), options);
+    QCOMPARE(result.code, QStringLiteral("bad-args"));
+    QCOMPARE(f.window->size(), before);
+
+    try {
+        testing::settle(f.client.setSize(QSizeF(-5, 300)));
+        QFAIL("a negative size was accepted");
+    } catch (const WindowManagerError& e) {
+        QCOMPARE(e.code(), QStringLiteral("bad-args"));
+    }
+}
+
+void TestWindowManager::withoutAWindowEveryCallFails() {
+    Fixture f;
+    f.window.reset(); // takes the anchor with it
+    try {
+        testing::settle(f.client.show());
+        QFAIL("show succeeded without a window");
+    } catch (const WindowManagerError& e) {
+        QCOMPARE(e.code(), QStringLiteral("no-window"));
+    }
+}
+
+QTEST_MAIN(TestWindowManager)
+#include "tst_window_manager.moc"

@@ -1,0 +1,131 @@
+// The real PlumarisRunner, started as the system starts it, with a probe
+// library in App's place beside it.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+struct RunnerFolder {
+    QTemporaryDir dir;
+    QString program;
+
+    RunnerFolder() {
+        program = dir.filePath(QStringLiteral("PlumarisRunner"));
+        QFile::copy(QStringLiteral(RUNNER_EXECUTABLE), program);
+        QFile::copy(QStringLiteral(PROBE_LIBRARY), dir.filePath(QStringLiteral("libApp.so")));
+        QDir(dir.path()).mkpath(QStringLiteral("home"));
+        QDir(dir.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Each test gets its own home and data folder, and with it its own
+    // single-instance name and preference store.
+    std::unique_ptr<QProcess> start(const QString& mode, const QStringList& arguments = {},
+                                    const QStringList& extraEnvironment = {}) const {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") + QStringLiteral(SCREEN_CONFIG));
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("PLUMARIS_PROBE_MODE"), mode);
+        for (const QString& entry : extraEnvironment)
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        process->setProcessEnvironment(env);
+        process->setProgram(program);
+        process->setArguments(arguments);
+        process->start();
+        return process;
+    }
+};
+
+QString text(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes);
+}
+} // namespace
+
+class TestRunnerProcess : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyChannelAnswersAndClosingEndsTheProgram();
+    void failingAppLeavesTheRunnerRunning_data();
+    void failingAppLeavesTheRunnerRunning();
+    void aSecondStartHandsItsLinkToTheFirst();
+};
+
+void TestRunnerProcess::everyChannelAnswersAndClosingEndsTheProgram() {
+    RunnerFolder folder;
+    auto runner = folder.start(QStringLiteral("channels"));
+    QVERIFY(runner->waitForFinished(30000));
+    const QString out = text(runner->readAllStandardOutput());
+    const QString err = text(runner->readAllStandardError());
+    QVERIFY2(runner->exitStatus() == QProcess::NormalExit && runner->exitCode() == 0, qPrintable(out + err));
+    QVERIFY2(out.contains(QStringLiteral("probe: all eight channels answered")), qPrintable(out + err));
+    QVERIFY(out.contains(QStringLiteral("probe: version " EXPECTED_VERSION)));
+    QVERIFY(out.contains(QStringLiteral("probe: display 1920x1080")));
+    QVERIFY(out.contains(QStringLiteral("probe: runner frame 1280x900")));
+    // The preference store lives in the application-support folder.
+    QVERIFY(QDir(folder.dir.filePath(QStringLiteral("home/.local/share/" BUNDLE_IDENTIFIER "/preferences")))
+                .exists(QStringLiteral("probe_key.pref")));
+}
+
+void TestRunnerProcess::failingAppLeavesTheRunnerRunning_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("non-zero status") << QStringLiteral("status") << QStringLiteral("ended with status 7");
+    QTest::newRow("exception") << QStringLiteral("throw") << QStringLiteral("probe start-up exploded");
+}
+
+void TestRunnerProcess::failingAppLeavesTheRunnerRunning() {
+    QFETCH(QString, mode);
+    QFETCH(QString, message);
+    RunnerFolder folder;
+    auto runner = folder.start(mode);
+    QVERIFY(runner->waitForFinished(30000));
+    const QString out = text(runner->readAllStandardOutput());
+    const QString err = text(runner->readAllStandardError());
+    // The failure reaches the console, the program goes on with the
+    // runner's frame and no content, and ends normally when closed.
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY2(out.contains(QStringLiteral("probe: still running, window 1280x900 min 1100x750 empty")),
+             qPrintable(out + err));
+    QCOMPARE(runner->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(runner->exitCode(), 0);
+}
+
+void TestRunnerProcess::aSecondStartHandsItsLinkToTheFirst() {
+    RunnerFolder folder;
+    const QString own = QStringLiteral("vaderorovuz://login-callback/?code=first");
+    const QString handed = QStringLiteral("vaderorovuz://reset-callback/?code=second");
+    auto first = folder.start(QStringLiteral("links"), {own}, {QStringLiteral("PLUMARIS_PROBE_LINKS=2")});
+    QByteArray firstOut;
+    connect(first.get(), &QProcess::readyReadStandardOutput, this,
+            [&] { firstOut += first->readAllStandardOutput(); });
+    QTRY_VERIFY_WITH_TIMEOUT(firstOut.contains("probe: listening"), 20000);
+
+    auto second = folder.start(QStringLiteral("links"), {handed}, {QStringLiteral("PLUMARIS_PROBE_LINKS=1")});
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    // It never became an instance of its own: App was not even loaded.
+    QVERIFY(!second->readAllStandardOutput().contains("probe:"));
+
+    QVERIFY(first->waitForFinished(20000));
+    firstOut += first->readAllStandardOutput();
+    QCOMPARE(first->exitCode(), 0);
+    const QString out = text(firstOut);
+    QVERIFY2(out.contains(QStringLiteral("probe: link ") + own), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("probe: link ") + handed), qPrintable(out));
+    QVERIFY(out.indexOf(own) < out.indexOf(handed));
+}
+
+QTEST_GUILESS_MAIN(TestRunnerProcess)
+#include "tst_runner_process.moc"
