@@ -1,0 +1,286 @@
+#include "models/json_fields.h"
+
+#include "models/record_format_error.h"
+#include "utils/iso_date.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const char* typeName(const JsonFields::Json& value) { return value.type_name(); }
+
+[[noreturn]] void fail(const char* record, const char* key, const QString& problem) {
+    throw RecordFormatError(QStringLiteral("%1.%2: %3")
+                                .arg(QLatin1String(record), QLatin1String(key), problem));
+}
+
+[[noreturn]] void wrongType(const char* record, const char* key, const char* expected,
+                            const JsonFields::Json& value) {
+    fail(record, key,
+         QStringLiteral("se esperaba %1 y llegó %2").arg(QLatin1String(expected), QLatin1String(typeName(value))));
+}
+
+} // namespace
+
+void JsonFields::requireObject(const Json& json, const char* record) {
+    if (!json.is_object())
+        throw RecordFormatError(QStringLiteral("%1: se esperaba un objeto JSON y llegó %2")
+                                    .arg(QLatin1String(record), QLatin1String(typeName(json))));
+}
+
+const JsonFields::Json* JsonFields::value(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+QString JsonFields::requiredText(const Json& object, const char* key, const char* record) {
+    const Json* v = value(object, key);
+    if (!v)
+        fail(record, key, QStringLiteral("falta el texto"));
+    if (!v->is_string())
+        wrongType(record, key, "un texto", *v);
+    return QString::fromStdString(v->get_ref<const std::string&>());
+}
+
+std::optional<QString> JsonFields::optionalText(const Json& object, const char* key, const char* record) {
+    const Json* v = value(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        wrongType(record, key, "un texto o null", *v);
+    return QString::fromStdString(v->get_ref<const std::string&>());
+}
+
+bool JsonFields::flag(const Json& object, const char* key, const char* record) {
+    const Json* v = value(object, key);
+    if (!v)
+        return false;
+    if (!v->is_boolean())
+        wrongType(record, key, "true o false", *v);
+    return v->get<bool>();
+}
+
+std::optional<int> JsonFields::optionalInteger(const Json& object, const char* key, const char* record) {
+    const Json* v = value(object, key);
+    if (!v)
+        return std::nullopt;
+    // 12 and 12.0 are told apart: only the first is an integer.
+    if (v->is_number_unsigned()) {
+        const auto n = v->get<std::uint64_t>();
+        if (n > std::uint64_t(std::numeric_limits<int>::max()))
+            fail(record, key, QStringLiteral("el entero está fuera de rango"));
+        return int(n);
+    }
+    if (v->is_number_integer()) {
+        const auto n = v->get<std::int64_t>();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            fail(record, key, QStringLiteral("el entero está fuera de rango"));
+        return int(n);
+    }
+    wrongType(record, key, "un entero", *v);
+}
+
+int JsonFields::integer(const Json& object, const char* key, const char* record) {
+    const auto n = optionalInteger(object, key, record);
+    if (!n)
+        fail(record, key, QStringLiteral("falta el entero"));
+    return *n;
+}
+
+double JsonFields::number(const Json& object, const char* key, const char* record) {
+    const Json* v = value(object, key);
+    if (!v)
+        fail(record, key, QStringLiteral("falta el número"));
+    if (!v->is_number())
+        wrongType(record, key, "un número", *v);
+    return v->get<double>();
+}
+
+QString JsonFields::textOf(const Json& v, const char* what) {
+    if (!v.is_string())
+        throw RecordFormatError(QStringLiteral("%1: se esperaba un texto y llegó %2")
+                                    .arg(QLatin1String(what), QLatin1String(typeName(v))));
+    return QString::fromStdString(v.get_ref<const std::string&>());
+}
+
+QDateTime JsonFields::dateOf(const Json& v, const char* what) {
+    if (!v.is_string())
+        throw RecordFormatError(QStringLiteral("%1: se esperaba una fecha y llegó %2")
+                                    .arg(QLatin1String(what), QLatin1String(typeName(v))));
+    const std::string& text = v.get_ref<const std::string&>();
+    const auto parsed = IsoDate::parse(std::string_view(text));
+    if (!parsed)
+        throw RecordFormatError(QStringLiteral("%1: \"%2\" no es una fecha")
+                                    .arg(QLatin1String(what), QString::fromStdString(text)));
+    return *parsed;
+}
+
+int JsonFields::depth(const Json& value) {
+    // Iterative, so that the check itself cannot run out of stack.
+    int deepest = 0;
+    std::vector<std::pair<const Json*, int>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [current, level] = pending.back();
+        pending.pop_back();
+        if (!current->is_structured())
+            continue;
+        deepest = std::max(deepest, level);
+        if (deepest > kMaxDepth)
+            return deepest;
+        for (const Json& child : *current)
+            pending.emplace_back(&child, level + 1);
+    }
+    return deepest;
+}
+
+QDateTime JsonFields::requiredDate(const Json& object, const char* key, const char* record) {
+    const Json* v = value(object, key);
+    if (!v)
+        fail(record, key, QStringLiteral("falta la fecha"));
+    if (!v->is_string())
+        wrongType(record, key, "una fecha", *v);
+    const std::string& text = v->get_ref<const std::string&>();
+    const auto parsed = IsoDate::parse(std::string_view(text));
+    if (!parsed)
+        fail(record, key, QStringLiteral("\"%1\" no es una fecha").arg(QString::fromStdString(text)));
+    return *parsed;
+}
+
+std::optional<QDateTime> JsonFields::optionalDate(const Json& object, const char* key, const char* record) {
+    if (!value(object, key))
+        return std::nullopt;
+    return requiredDate(object, key, record);
+}
+
+JsonFields::Json JsonFields::text(const QString& value) { return Json(value.toStdString()); }
+
+JsonFields::Json JsonFields::text(const std::optional<QString>& value) {
+    return value ? Json(value->toStdString()) : Json(nullptr);
+}
+
+JsonFields::Json JsonFields::dateTime(const QDateTime& value) { return Json(IsoDate::formatUtf8(value)); }
+
+JsonFields::Json JsonFields::dateTime(const std::optional<QDateTime>& value) {
+    return value ? dateTime(*value) : Json(nullptr);
+}
+
+JsonFields::Json JsonFields::dateOnly(const QDateTime& value) { return Json(IsoDate::formatDateUtf8(value.date())); }
+
+void JsonTreeWriter::integer(const char* key, std::optional<int> value) {
+    m_json[key] = value ? Json(*value) : Json(nullptr);
+}
+
+void JsonTreeWriter::list(const char* key, const QList<Json>& values) {
+    Json array = Json::array();
+    for (const Json& value : values)
+        array.push_back(value);
+    m_json[key] = std::move(array);
+}
+
+void JsonTextWriter::key(const char* name) {
+    if (!m_first)
+        m_out += ',';
+    m_first = false;
+    appendString(m_out, name);
+    m_out += ':';
+}
+
+void JsonTextWriter::appendString(std::string& out, std::string_view utf8) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xf];
+                out += hex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void JsonTextWriter::text(const char* name, const QString& value) {
+    key(name);
+    const QByteArray utf8 = value.toUtf8();
+    appendString(m_out, std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void JsonTextWriter::text(const char* name, const std::optional<QString>& value) {
+    if (!value) {
+        key(name);
+        m_out += "null";
+        return;
+    }
+    text(name, *value);
+}
+
+void JsonTextWriter::flag(const char* name, bool value) {
+    key(name);
+    m_out += value ? "true" : "false";
+}
+
+void JsonTextWriter::integer(const char* name, std::optional<int> value) {
+    key(name);
+    m_out += value ? std::to_string(*value) : std::string("null");
+}
+
+void JsonTextWriter::real(const char* name, double value) {
+    key(name);
+    // The tree's own number form, so both ends agree to the digit.
+    m_out += Json(value).dump();
+}
+
+void JsonTextWriter::dateTime(const char* name, const std::optional<QDateTime>& value) {
+    key(name);
+    if (value)
+        appendString(m_out, IsoDate::formatUtf8(*value));
+    else
+        m_out += "null";
+}
+
+void JsonTextWriter::dateOnly(const char* name, const QDateTime& value) {
+    key(name);
+    appendString(m_out, IsoDate::formatDateUtf8(value.date()));
+}
+
+void JsonTextWriter::list(const char* name, const QList<Json>& values) {
+    key(name);
+    m_out += '[';
+    bool first = true;
+    for (const Json& value : values) {
+        if (!first)
+            m_out += ',';
+        first = false;
+        m_out += value.dump();
+    }
+    m_out += ']';
+}

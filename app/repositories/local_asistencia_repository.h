@@ -1,0 +1,18 @@
+#pragma once
+
+#include "repositories/asistencia_repository.h"
+
+// Attendance under "asistencias", with the reading rules of the schools.
+class LocalAsistenciaRepository : public AsistenciaRepository {
+public:
+    static inline const QString storageKey = QStringLiteral("asistencias");
+
+    QList<Asistencia> getAsistenciasPorGrupoMes(const QString& grupoId, int year, int month) override;
+    QList<Asistencia> getAsistenciasPorGrupoRango(const QString& grupoId, const QDateTime& start,
+                                                  const QDateTime& end) override;
+    void saveAsistencias(const QList<Asistencia>& asistencias) override;
+
+private:
+    // Every stored mark; an unreadable text reads as none.
+    QList<Asistencia> _getAllAsistencias();
+};
