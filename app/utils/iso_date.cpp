@@ -1,6 +1,9 @@
 #include "utils/iso_date.h"
 
+#include <QHash>
 #include <QTimeZone>
+
+#include <cstdlib>
 
 #include <cstdio>
 
@@ -31,6 +34,25 @@ QDateTime localDateTime(const QDate& date, const QTime& time) {
     return QDateTime::fromMSecsSinceEpoch(naive - qint64(offsetBefore) * 1000);
 }
 
+// Local midnight of a date. Looking it up goes through the C library's zone
+// code (which re-reads the zone file) for every call, and a stored list has
+// thousands of records on a few hundred dates, so the answers are kept. A
+// change of TZ (tests switch it) starts the table afresh.
+QDateTime startOfDayCached(const QDate& date) {
+    thread_local QHash<QDate, QDateTime> cache;
+    thread_local QByteArray cachedZone;
+    const char* zone = std::getenv("TZ");
+    const QByteArray currentZone = zone ? QByteArray(zone) : QByteArray();
+    if (currentZone != cachedZone || cache.size() > 4096) {
+        cache.clear();
+        cachedZone = currentZone;
+    }
+    auto it = cache.constFind(date);
+    if (it == cache.constEnd())
+        it = cache.insert(date, date.startOfDay());
+    return *it;
+}
+
 } // namespace
 
 std::optional<QDateTime> IsoDate::parse(std::string_view s) {
@@ -42,7 +64,7 @@ std::optional<QDateTime> IsoDate::parse(std::string_view s) {
     if (!date.isValid())
         return std::nullopt;
     if (s.size() == 10)
-        return date.startOfDay();
+        return startOfDayCached(date);
 
     if (s[10] != 'T' && s[10] != 't' && s[10] != ' ')
         return std::nullopt;

@@ -4,7 +4,7 @@
 
 // Contract of the preference-store channel.
 //   getAll            -> map key -> text | bool   (whole store, keys sorted)
-//   setString {key, value: text} -> null          (on disk before the answer)
+//   setString {key, value: text | UTF-8 bytes} -> null   (on disk before the answer)
 //   setBool   {key, value: bool} -> null
 //   remove    {key}              -> bool (whether it existed)
 //   clear                        -> null

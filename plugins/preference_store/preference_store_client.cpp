@@ -68,7 +68,7 @@ void PreferenceStoreClient::setString(const QString& key, const QString& value) 
     ensureLoaded();
     QCborMap args;
     args.insert(QStringLiteral("key"), key);
-    args.insert(QStringLiteral("value"), value);
+    args.insert(QStringLiteral("value"), value.toUtf8());
     check(invoke(m_messenger, QStringLiteral("setString"), args), QStringLiteral("write of ") + key);
     m_cache.insert(key, value);
 }

@@ -60,7 +60,8 @@ PreferenceStoreHost::PreferenceStoreHost(engine::BinaryMessenger* messenger, QSt
             } else if (call.method == QLatin1String("setString") || call.method == QLatin1String("setBool")) {
                 const QCborValue value = args.value(QStringLiteral("value"));
                 const bool wantString = call.method == QLatin1String("setString");
-                if (key.isEmpty() || (wantString ? !value.isString() : !value.isBool())) {
+                const bool typeOk = wantString ? (value.isString() || value.isByteArray()) : value.isBool();
+                if (key.isEmpty() || !typeOk) {
                     reply.error(QStringLiteral("bad-args"), call.method + QStringLiteral(" needs a key and a value"));
                     return;
                 }
@@ -146,16 +147,15 @@ bool PreferenceStoreHost::write(const QString& key, const QCborValue& value, QSt
         *error = QStringLiteral("Cannot create ") + m_folder;
         return false;
     }
-    QByteArray bytes;
-    if (value.isBool()) {
-        bytes.append(kBoolTag);
-        bytes.append(value.toBool() ? '1' : '0');
-    } else {
-        bytes.append(kStringTag);
-        bytes.append(value.toString().toUtf8());
-    }
+    // Text may come as UTF-8 bytes (what the client sends: the lists are
+    // megabytes, and every conversion of them costs) or as a CBOR text.
+    const char tag = value.isBool() ? kBoolTag : kStringTag;
+    const QByteArray payload = value.isBool()         ? QByteArray(1, value.toBool() ? '1' : '0')
+                               : value.isByteArray() ? value.toByteArray()
+                                                     : value.toString().toUtf8();
     QSaveFile file(QDir(m_folder).filePath(fileNameForKey(key)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(&tag, 1) != 1 || file.write(payload) != payload.size() ||
+        !file.commit()) {
         *error = QStringLiteral("Cannot write ") + file.fileName() + QStringLiteral(": ") + file.errorString();
         file.cancelWriting();
         return false;
