@@ -1,0 +1,111 @@
+#include "app_look.h"
+
+#include "providers/app_theme_data.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTranslator>
+
+namespace {
+
+// Where the fonts may be: beside a macOS bundle's binary, in the source
+// tree's assets, then where Debian's font packages put them.
+QStringList fontFolders() {
+    QStringList dirs;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    dirs << appDir + QStringLiteral("/../Resources/fonts") << appDir + QStringLiteral("/fonts");
+#ifdef PLUMARIS_ASSETS_DIR
+    dirs << QStringLiteral(PLUMARIS_ASSETS_DIR "/fonts");
+#endif
+    dirs << QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont")
+         << QStringLiteral("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF")
+         << QStringLiteral("/usr/share/fonts/truetype/roboto/hinted")
+         << QStringLiteral("/usr/share/fonts/truetype/noto");
+    return dirs;
+}
+
+bool familyAvailable(const QString& family) {
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
+// Registers the files matching `pattern` from the first folder that has
+// them, unless the family is already known to the system.
+void ensureFamily(const QString& family, const QStringList& patterns) {
+    if (familyAvailable(family))
+        return;
+    for (const QString& dir : fontFolders()) {
+        const QStringList files = QDir(dir).entryList(patterns, QDir::Files);
+        bool loaded = false;
+        for (const QString& file : files)
+            loaded |= QFontDatabase::addApplicationFont(QDir(dir).filePath(file)) >= 0;
+        if (loaded && familyAvailable(family))
+            return;
+    }
+    qWarning().noquote() << "Font not found:" << family;
+}
+
+bool g_initialized = false;
+
+} // namespace
+
+namespace AppLook {
+
+void initialize() {
+    if (g_initialized)
+        return;
+    g_initialized = true;
+
+    ensureFamily(AppThemeData::fontFamily, {QStringLiteral("Roboto-*.ttf")});
+    ensureFamily(AppFonts::iconFamily, {QStringLiteral("MaterialIcons-Regular.ttf")});
+    ensureFamily(AppThemeData::emojiFontFamily, {QStringLiteral("NotoColorEmoji.ttf")});
+
+    const QLocale spanish(QLocale::Spanish, QLocale::Mexico);
+    QLocale::setDefault(spanish);
+
+    if (auto* app = QCoreApplication::instance()) {
+        auto* translator = new QTranslator(app);
+        // Tries qtbase_es_MX first, then qtbase_es.
+        if (translator->load(spanish, QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            qWarning() << "Qt's Spanish translations were not found";
+            delete translator;
+        }
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
+    }
+}
+
+} // namespace AppLook
+
+namespace AppFonts {
+
+QFont font(int pixelSize, QFont::Weight weight) {
+    QFont f;
+    f.setFamilies({AppThemeData::fontFamily, AppThemeData::emojiFontFamily});
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+QFont iconFont(int pixelSize) {
+    QFont f(iconFamily);
+    f.setPixelSize(pixelSize);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+bool iconFontAvailable() {
+    return familyAvailable(iconFamily);
+}
+
+} // namespace AppFonts

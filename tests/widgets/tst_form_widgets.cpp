@@ -1,0 +1,350 @@
+#include "kit_test_support.h"
+
+#include "widgets/busy_button.h"
+#include "widgets/circular_spinner.h"
+#include "widgets/date_picker_dialog.h"
+#include "widgets/flow_layout.h"
+#include "widgets/outlined_dropdown.h"
+#include "widgets/outlined_text_field.h"
+#include "widgets/responsive_grid.h"
+#include "widgets/switch.h"
+#include "widgets/validators.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+Validator validatorNamed(const QString& name) {
+    const QString m = QStringLiteral("falla");
+    if (name == QLatin1String("required"))
+        return Validators::required(m);
+    if (name == QLatin1String("notEmpty"))
+        return Validators::notEmpty(m);
+    if (name == QLatin1String("min3"))
+        return Validators::minLength(3, m);
+    if (name == QLatin1String("max5"))
+        return Validators::maxLength(5, m);
+    if (name == QLatin1String("email"))
+        return Validators::email(m);
+    // School codes: empty passes, more than 15 characters fail.
+    return Validators::custom([](const QString& t) { return t.size() <= 15; }, m);
+}
+
+QLabel* messageOf(QWidget* field) {
+    return field->findChild<QLabel*>(QStringLiteral("fieldMessage"));
+}
+
+} // namespace
+
+class TestFormWidgets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installKitLook(); }
+
+    void validators_data() {
+        QTest::addColumn<QString>("validator");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("required: empty") << "required" << QVariant(QString()) << false;
+        QTest::newRow("required: blanks only") << "required" << QVariant(QStringLiteral("   ")) << false;
+        QTest::newRow("required: no value") << "required" << QVariant() << false;
+        QTest::newRow("required: text") << "required" << QVariant(QStringLiteral("a")) << true;
+        QTest::newRow("required: a chosen number") << "required" << QVariant(12) << true;
+        QTest::newRow("notEmpty: blanks count as filled")
+            << "notEmpty" << QVariant(QStringLiteral("  ")) << true;
+        QTest::newRow("notEmpty: empty") << "notEmpty" << QVariant(QString()) << false;
+        QTest::newRow("min 3: two letters") << "min3" << QVariant(QStringLiteral("ab")) << false;
+        QTest::newRow("min 3: leading blank counts") << "min3" << QVariant(QStringLiteral(" ab")) << true;
+        QTest::newRow("min 3: blanks only") << "min3" << QVariant(QStringLiteral("    ")) << false;
+        QTest::newRow("max 5: six letters") << "max5" << QVariant(QStringLiteral("ABCDEF")) << false;
+        QTest::newRow("max 5: five with blanks") << "max5" << QVariant(QStringLiteral(" AB  ")) << true;
+        QTest::newRow("max 5: empty") << "max5" << QVariant(QString()) << false;
+        QTest::newRow("email: empty passes") << "email" << QVariant(QString()) << true;
+        QTest::newRow("email: plain") << "email" << QVariant(QStringLiteral("ana@escuela.mx")) << true;
+        QTest::newRow("email: trimmed")
+            << "email" << QVariant(QStringLiteral(" ana@escuela.edu.mx ")) << true;
+        QTest::newRow("email: no domain dot") << "email" << QVariant(QStringLiteral("ana@escuela")) << false;
+        QTest::newRow("email: blank inside")
+            << "email" << QVariant(QStringLiteral("ana lopez@x.mx")) << false;
+        QTest::newRow("email: two at signs") << "email" << QVariant(QStringLiteral("a@b@c.mx")) << false;
+        QTest::newRow("code: 15 pass") << "code" << QVariant(QStringLiteral("123456789012345")) << true;
+        QTest::newRow("code: 16 fail") << "code" << QVariant(QStringLiteral("1234567890123456")) << false;
+        QTest::newRow("code: empty passes") << "code" << QVariant(QString()) << true;
+    }
+
+    void validators() {
+        QFETCH(QString, validator);
+        QFETCH(QVariant, value);
+        QFETCH(bool, passes);
+        QCOMPARE(validatorNamed(validator)(value).isEmpty(), passes);
+    }
+
+    void firstFailingValidatorGivesTheMessage() {
+        OutlinedTextField field(QStringLiteral("Nombre de la escuela *"));
+        field.setValidators({Validators::required(QStringLiteral("El nombre es obligatorio")),
+                             Validators::minLength(3, QStringLiteral("El nombre debe ser más largo"))});
+        field.show();
+        QVERIFY(!field.validate());
+        QCOMPARE(field.errorText(), QStringLiteral("El nombre es obligatorio"));
+        QVERIFY(messageOf(&field)->isVisible());
+        QCOMPARE(messageOf(&field)->text(), QStringLiteral("El nombre es obligatorio"));
+        field.setText(QStringLiteral("ab"));
+        QVERIFY(!field.validate());
+        QCOMPARE(field.errorText(), QStringLiteral("El nombre debe ser más largo"));
+        field.setText(QStringLiteral(" ab"));
+        QVERIFY(field.validate());
+        QVERIFY(!messageOf(&field)->isVisible());
+        // The border turns red only while a message shows.
+        field.setText(QString());
+        field.validate();
+        maybeSaveShot(&field, QStringLiteral("field_error"));
+        QVERIFY(countPixels(field.grab().toImage(), QColor(0xFFD32F2F), 30) > 50);
+    }
+
+    void validateAllShowsEveryMessage() {
+        OutlinedTextField a(QStringLiteral("Nombres"));
+        OutlinedTextField b(QStringLiteral("Ape. Paterno"));
+        for (auto* f : {&a, &b})
+            f->setValidators({Validators::notEmpty(QStringLiteral("Requerido"))});
+        QVERIFY(!OutlinedField::validateAll({&a, &b}));
+        QCOMPARE(a.errorText(), QStringLiteral("Requerido"));
+        QCOMPARE(b.errorText(), QStringLiteral("Requerido"));
+        a.setText(QStringLiteral("  ")); // blanks count here
+        b.setText(QStringLiteral("López"));
+        QVERIFY(OutlinedField::validateAll({&a, &b}));
+    }
+
+    void maskedFieldTogglesWithTheEye() {
+        OutlinedTextField field(QStringLiteral("Contraseña"));
+        field.setObscured(true);
+        field.show();
+        auto* eye = field.findChild<QToolButton*>(QStringLiteral("obscureToggle"));
+        QVERIFY(eye);
+        QCOMPARE(field.lineEdit()->echoMode(), QLineEdit::Password);
+        QCOMPARE(eye->property("iconName").toString(), QStringLiteral("visibility_off"));
+        eye->click();
+        QCOMPARE(field.lineEdit()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(eye->property("iconName").toString(), QStringLiteral("visibility"));
+        eye->click();
+        QVERIFY(field.isObscured());
+    }
+
+    void onlyTypingMarksAFieldEdited() {
+        OutlinedTextField field(QStringLiteral("Apellido Materno (Opcional)"));
+        QSignalSpy submitted(&field, &OutlinedTextField::submitted);
+        field.show();
+        field.setText(QStringLiteral("Ruiz"));
+        QVERIFY(!field.wasEdited());
+        field.setText(QString());
+        QTest::keyClicks(field.lineEdit(), QStringLiteral("Rios"));
+        QVERIFY(field.wasEdited());
+        QCOMPARE(field.text(), QStringLiteral("Rios"));
+        QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+        QCOMPARE(submitted.count(), 1);
+    }
+
+    void dropdownKeepsAValueOutsideItsItems() {
+        OutlinedDropdown grado(QStringLiteral("Grado *"));
+        grado.addItems({QStringLiteral("Primer grado"), QStringLiteral("Segundo grado"),
+                        QStringLiteral("Tercer grado")});
+        grado.setValidators({Validators::required(QStringLiteral("Selecciona un grado"))});
+        QVERIFY(!grado.validate());
+        QCOMPARE(grado.errorText(), QStringLiteral("Selecciona un grado"));
+
+        grado.setValue(QStringLiteral("1º"));
+        QCOMPARE(grado.currentIndex(), -1);
+        QCOMPARE(grado.value(), QVariant(QStringLiteral("1º")));
+        QVERIFY(grado.validate());
+
+        QSignalSpy changed(&grado, &OutlinedDropdown::valueChanged);
+        grado.comboBox()->setCurrentIndex(1);
+        QCOMPARE(grado.value(), QVariant(QStringLiteral("Segundo grado")));
+        QCOMPARE(changed.count(), 1);
+        grado.setValue(QStringLiteral("Tercer grado"));
+        QCOMPARE(grado.currentIndex(), 2);
+
+        OutlinedDropdown edad(QStringLiteral("Edad (Opcional)"));
+        for (int years = 10; years <= 20; ++years)
+            edad.addItem(QString::number(years) + QStringLiteral(" años"), years);
+        edad.setValue(12);
+        QCOMPARE(edad.comboBox()->currentText(), QStringLiteral("12 años"));
+        QCOMPARE(edad.value(), QVariant(12));
+    }
+
+    void busyButtonSwapsItsLabelForASpinner() {
+        BusyButton button(QStringLiteral("Entrar al Dashboard"));
+        button.resize(300, 44);
+        button.show();
+        QSignalSpy clicked(&button, &QPushButton::clicked);
+        button.setBusy(true);
+        QVERIFY(!button.isEnabled());
+        QVERIFY(button.text().isEmpty());
+        QVERIFY(button.spinner()->isVisible());
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 0);
+        maybeSaveShot(&button, QStringLiteral("busy_button"));
+        // The white spinner shows on the button's colour.
+        QVERIFY(countPixels(button.grab().toImage(), Qt::white, 30) > 0);
+        button.setBusy(false);
+        QVERIFY(button.isEnabled());
+        QCOMPARE(button.text(), QStringLiteral("Entrar al Dashboard"));
+        QVERIFY(!button.spinner()->isVisible());
+    }
+
+    void flowLayoutWraps() {
+        QWidget box;
+        auto* flow = new FlowLayout(&box, 10, 10);
+        QList<QWidget*> items;
+        for (int i = 0; i < 5; ++i) {
+            auto* w = new QWidget(&box);
+            w->setFixedSize(100, 30);
+            flow->addWidget(w);
+            items << w;
+        }
+        QCOMPARE(flow->heightForWidth(340), 70); // three, then two
+        QCOMPARE(flow->heightForWidth(1000), 30);
+        QCOMPARE(flow->heightForWidth(100), 5 * 30 + 4 * 10);
+        box.resize(340, 200);
+        box.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(items[2]->geometry(), QRect(220, 0, 100, 30));
+        QCOMPARE(items[3]->geometry(), QRect(0, 40, 100, 30));
+    }
+
+    void responsiveGridColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 500 << 1;
+        QTest::newRow("at the first threshold") << 600 << 2;
+        QTest::newRow("wide") << 950 << 3;
+    }
+
+    void responsiveGridColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QWidget box;
+        auto* grid = new ResponsiveGrid(&box, {{900, 3}, {0, 1}, {600, 2}});
+        grid->setHorizontalSpacing(20);
+        grid->setVerticalSpacing(10);
+        QList<QWidget*> cards;
+        for (int i = 0; i < 3; ++i) {
+            auto* w = new QWidget(&box);
+            w->setMinimumHeight(50);
+            w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            grid->addWidget(w);
+            cards << w;
+        }
+        QCOMPARE(grid->columnsFor(width), columns);
+        box.resize(width, 400);
+        box.show();
+        QCoreApplication::processEvents();
+        const int rows = (3 + columns - 1) / columns;
+        QCOMPARE(cards.last()->y(), (rows - 1) * 60);
+        QCOMPARE(cards.first()->width(), (width - (columns - 1) * 20) / columns);
+        QCOMPARE(grid->heightForWidth(width), rows * 50 + (rows - 1) * 10);
+    }
+
+    void datePickerDeliversTheChosenDay() {
+        QWidget window;
+        window.show();
+        QList<QDate> got;
+        auto* picker =
+            SpanishDatePickerDialog::pick(&window, QDate(1990, 1, 1), QDate(1940, 1, 1), QDate(2025, 6, 1),
+                                          &window, [&](const QDate& d) { got << d; });
+        QPointer<QDialog> guard(picker);
+        QVERIFY(picker->isModal());
+        QCOMPARE(picker->selectedDate(), QDate(1990, 1, 1));
+        QCOMPARE(picker->calendar()->minimumDate(), QDate(1940, 1, 1));
+        QCOMPARE(picker->calendar()->locale(), QLocale(QLocale::Spanish, QLocale::Mexico));
+        QCOMPARE(picker->calendar()->monthShown(), 1);
+        picker->setSelectedDate(QDate(1985, 3, 7));
+        picker->accept();
+        QCOMPARE(got, QList<QDate>{QDate(1985, 3, 7)});
+        QTRY_VERIFY(guard.isNull()); // deletes itself once closed
+    }
+
+    void datePickerCancelAndOutOfRangeStart() {
+        QWidget window;
+        window.show();
+        QList<QDate> got;
+        // Opening on a day past the last one starts on the last one.
+        auto* picker =
+            SpanishDatePickerDialog::pick(&window, QDate(2030, 5, 5), QDate(2020, 1, 1), QDate(2025, 1, 1),
+                                          &window, [&](const QDate& d) { got << d; });
+        QCOMPARE(picker->selectedDate(), QDate(2025, 1, 1));
+        picker->reject();
+        QCOMPARE(got.size(), 1);
+        QVERIFY(!got.first().isValid());
+
+        // Nothing runs for a caller that has gone.
+        auto* owner = new QObject;
+        int calls = 0;
+        auto* second =
+            SpanishDatePickerDialog::pick(&window, QDate(2024, 5, 5), QDate(2020, 1, 1), QDate(2025, 1, 1),
+                                          owner, [&](const QDate&) { ++calls; });
+        delete owner;
+        second->accept();
+        QCOMPARE(calls, 0);
+    }
+
+    void rangePickerTakesTwoClicks() {
+        QWidget window;
+        window.show();
+        QDate from;
+        QDate to;
+        int calls = 0;
+        auto* picker = SpanishDateRangePickerDialog::pick(&window, QDate(2025, 8, 28), QDate(2025, 11, 30),
+                                                          QDate(2020, 1, 1), QDate(2100, 1, 1), &window,
+                                                          [&](const QDate& a, const QDate& b) {
+                                                              from = a;
+                                                              to = b;
+                                                              ++calls;
+                                                          });
+        QCOMPARE(picker->startDate(), QDate(2025, 8, 28));
+        QCOMPARE(picker->endDate(), QDate(2025, 11, 30));
+        auto* save = picker->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+        QVERIFY(save && save->isEnabled());
+        picker->clickDate(QDate(2025, 12, 1)); // a new start
+        QVERIFY(!picker->endDate().isValid());
+        QVERIFY(!save->isEnabled());
+        picker->clickDate(QDate(2025, 11, 1)); // before the start: starts again there
+        QCOMPARE(picker->startDate(), QDate(2025, 11, 1));
+        QVERIFY(!picker->endDate().isValid());
+        picker->clickDate(QDate(2026, 3, 6));
+        QCOMPARE(picker->endDate(), QDate(2026, 3, 6));
+        QVERIFY(save->isEnabled());
+        picker->clickDate(QDate(2019, 5, 5)); // outside the allowed dates
+        QCOMPARE(picker->startDate(), QDate(2025, 11, 1));
+        maybeSaveShot(picker, QStringLiteral("range_picker"));
+        picker->accept();
+        QCOMPARE(calls, 1);
+        QCOMPARE(from, QDate(2025, 11, 1));
+        QCOMPARE(to, QDate(2026, 3, 6));
+    }
+
+    void switchSlidesToItsState() {
+        Switch toggle;
+        toggle.show();
+        QSignalSpy toggled(&toggle, &QAbstractButton::toggled);
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        QVERIFY(toggle.isChecked());
+        QCOMPARE(toggled.count(), 1);
+        QTRY_COMPARE(toggle.knobPosition(), 1.0);
+        toggle.setChecked(false);
+        QTRY_COMPARE(toggle.knobPosition(), 0.0);
+        Switch hidden;
+        hidden.setChecked(true);
+        QCOMPARE(hidden.knobPosition(), 1.0);
+    }
+};
+
+QTEST_MAIN(TestFormWidgets)
+#include "tst_form_widgets.moc"

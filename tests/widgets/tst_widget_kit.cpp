@@ -1,0 +1,260 @@
+#include "kit_test_support.h"
+
+#include "providers/theme_provider.h"
+#include "services/platform.h"
+#include "widgets/animations.h"
+#include "widgets/app_bar.h"
+#include "widgets/circular_spinner.h"
+#include "widgets/material_icons.h"
+#include "widgets/network_image.h"
+#include "widgets/shimmer.h"
+
+#include "engine/messenger.h"
+#include "plugins/preference_store/preference_store_host.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Pixels with a clear hue, which neither black-and-white glyphs nor grey
+// anti-aliasing have.
+int colouredPixels(const QImage& image) {
+    int n = 0;
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = QColor::fromRgba(img.pixel(x, y));
+            if (c.alpha() > 200 && c.hsvSaturation() > 120 && c.value() > 80)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+class TestWidgetKit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installKitLook(); }
+
+    void fontsAndSpanishAreInstalled() {
+        QCOMPARE(QFontInfo(AppFonts::font(14)).family(), QStringLiteral("Roboto"));
+        QCOMPARE(QApplication::font().families().value(0), QStringLiteral("Roboto"));
+        QCOMPARE(QLocale(), QLocale(QLocale::Spanish, QLocale::Mexico));
+        // Qt's own texts come out in Spanish.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        QVERIFY(AppFonts::iconFontAvailable());
+    }
+
+    void iconNamesDrawGlyphsNotText() {
+        // Through the ligatures an icon's name is one glyph about an em wide;
+        // as plain text it would be several times wider.
+        const QFontMetrics fm(AppFonts::iconFont(24));
+        for (const QString& name : {QStringLiteral("lock_reset"), QStringLiteral("person_pin"),
+                                    QStringLiteral("menu_book"), QStringLiteral("cloud_sync")})
+            QVERIFY2(fm.horizontalAdvance(name) <= 26, qPrintable(name));
+        IconLabel icon(QStringLiteral("school"), 48, QColor(0xFF333333));
+        icon.show();
+        QVERIFY(countPixels(icon.grab().toImage(), QColor(0xFF333333), 10) > 200);
+        const QPixmap pm = MaterialIcons::pixmap(QStringLiteral("home"), 24, Qt::black, 2.0);
+        QCOMPARE(pm.size(), QSize(48, 48));
+    }
+
+    void emojiComeOutInColour() {
+        // U+2600 U+FE0F is in black-and-white fonts too; the app font must
+        // still take it from the colour one.
+        for (const QString& emoji :
+             {appThemes().at(0).emoji, appThemes().at(10).emoji, QStringLiteral("👩‍🏫")}) {
+            QLabel label(emoji);
+            label.setFont(AppFonts::font(32));
+            label.adjustSize();
+            label.show();
+            QVERIFY2(colouredPixels(label.grab().toImage()) > 30, qPrintable(emoji));
+        }
+    }
+
+    void spinnerPaintsAndTurns() {
+        CircularSpinner spinner(48, 4, QColor(0xFF009688));
+        spinner.show();
+        QVERIFY(spinner.isAnimating());
+        const QImage first = spinner.grab().toImage();
+        QVERIFY(countPixels(first, QColor(0xFF009688), 20) > 20);
+        QTest::qWait(200);
+        QVERIFY(spinner.grab().toImage() != first);
+        spinner.hide();
+        QVERIFY(!spinner.isAnimating());
+        // Without a colour it takes the primary colour.
+        CircularSpinner plain;
+        plain.show();
+        QTest::qWait(300);
+        QVERIFY(countPixels(plain.grab().toImage(), QColor(0xFF6E182A), 20) > 10);
+    }
+
+    void paletteChangeBlendsOverTwoHundredMilliseconds() {
+        auto* theme = AppTheme::instance();
+        theme->apply(appThemes().front(), false);
+        AppBar bar(QStringLiteral("Ajustes"));
+        bar.resize(300, 56);
+        bar.show();
+        const QColor from(0xFF6E182A);
+        const QColor to(0xFF1A4A7A);
+        QCOMPARE(qApp->palette().color(QPalette::Highlight), from);
+        QVERIFY(countPixels(bar.grab().toImage(), from, 2) > 300 * 40);
+
+        QSignalSpy steps(theme, &AppTheme::primaryChanged);
+        QElapsedTimer clock;
+        clock.start();
+        theme->apply(appThemes().at(1), true);
+        QVERIFY(theme->isAnimating());
+        QCOMPARE(theme->targetPrimary(), to);
+        QTRY_VERIFY(!theme->isAnimating());
+        QVERIFY(clock.elapsed() >= AppTheme::changeDurationMs - 20);
+        QVERIFY(steps.count() >= 2); // some colour in between, then the new one
+        QVERIFY(steps.first().first().value<QColor>() != to);
+        QCOMPARE(steps.last().first().value<QColor>(), to);
+        QCOMPARE(qApp->palette().color(QPalette::Highlight), to);
+        QVERIFY(qApp->styleSheet().contains(to.name()));
+        QVERIFY(countPixels(bar.grab().toImage(), to, 2) > 300 * 40);
+        theme->apply(appThemes().front(), false);
+    }
+
+    void followsTheThemeStore() {
+        QTemporaryDir dir;
+        plumaris::engine::Messenger messenger;
+        plumaris::plugins::PreferenceStoreHost host(messenger.host(), dir.path());
+        Platform::install(messenger.app());
+        {
+            ThemeProvider provider;
+            AppTheme::instance()->follow(&provider);
+            QCOMPARE(AppTheme::instance()->primary(), QColor(0xFF6E182A));
+            provider.setTheme(QStringLiteral("verde_bosque"));
+            QCOMPARE(AppTheme::instance()->targetPrimary(), QColor(0xFF1B5E38));
+            QTRY_COMPARE(AppTheme::instance()->primary(), QColor(0xFF1B5E38));
+            provider.setTheme(QStringLiteral("neon_futuro")); // unknown: the first palette
+            QTRY_COMPARE(AppTheme::instance()->primary(), QColor(0xFF6E182A));
+        }
+        Platform::reset();
+    }
+
+    void fadeSlideInEndsInPlaceWithoutEffect() {
+        QWidget card;
+        card.resize(200, 100);
+        card.show();
+        const QPoint place = card.pos();
+        QAbstractAnimation* animation = Animations::fadeSlideIn(&card, 120, 40);
+        QPointer<QAbstractAnimation> guard(animation);
+        QVERIFY(qobject_cast<FadeSlideEffect*>(card.graphicsEffect()));
+        QCOMPARE(card.pos(), place); // the layout's place is never touched
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(card.graphicsEffect() == nullptr);
+
+        QWidget hero;
+        hero.show();
+        QAbstractAnimation* loop = Animations::floatLoop(&hero, 100, 8);
+        QCOMPARE(loop->loopCount(), -1);
+        auto* effect = qobject_cast<FadeSlideEffect*>(hero.graphicsEffect());
+        QVERIFY(effect);
+        QTRY_VERIFY(effect->offset().y() > 4);
+        QTRY_VERIFY(effect->offset().y() < 2);
+    }
+
+    void networkImageStates() {
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("ok.png"));
+        QImage(20, 10, QImage::Format_ARGB32).save(good);
+        const QString garbage = dir.filePath(QStringLiteral("bad.png"));
+        QFile f(garbage);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is no picture");
+        f.close();
+
+        NetworkImage image;
+        image.resize(100, 60);
+        image.show();
+        image.setUrl(QUrl::fromLocalFile(good));
+        QCOMPARE(image.state(), NetworkImage::State::Loaded);
+        QCOMPARE(image.image().size(), QSize(20, 10));
+        image.setUrl(QUrl::fromLocalFile(garbage));
+        QCOMPARE(image.state(), NetworkImage::State::Failed);
+        image.setUrl(QUrl(QStringLiteral("ftp://example.org/a.png")));
+        QCOMPARE(image.state(), NetworkImage::State::Failed);
+    }
+
+    void networkImageGivesUpOnAStalledTransfer() {
+        // A server that accepts the connection and never answers.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = server.nextPendingConnection())
+                held << s;
+        });
+        NetworkImage image;
+        image.resize(100, 60);
+        image.show();
+        QSignalSpy failed(&image, &NetworkImage::failed);
+        image.setTransferTimeout(300);
+        image.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/foto.png").arg(server.serverPort())));
+        QCOMPARE(image.state(), NetworkImage::State::Loading);
+        QVERIFY(image.findChild<Shimmer*>()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+        QCOMPARE(image.state(), NetworkImage::State::Failed);
+        QVERIFY(!image.findChild<Shimmer*>()->isVisible());
+    }
+
+    void networkImageLoadsOverHttpAndSurvivesItsOwner() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s, png] {
+                    s->readAll();
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                             QByteArray::number(png.size()) + "\r\nConnection: close\r\n\r\n" + png);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/foto.png").arg(server.serverPort()));
+        NetworkImage image;
+        QSignalSpy loaded(&image, &NetworkImage::loaded);
+        image.setUrl(url);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 5000);
+        QCOMPARE(image.image().size(), QSize(8, 8));
+
+        // Deleted while its transfer runs: nothing is left to crash.
+        auto* doomed = new NetworkImage;
+        doomed->setUrl(url);
+        delete doomed;
+        QTest::qWait(100);
+    }
+
+    void shimmerRunsOnlyWhileShown() {
+        Shimmer shimmer;
+        shimmer.resize(120, 40);
+        QVERIFY(!shimmer.isAnimating());
+        shimmer.show();
+        QVERIFY(shimmer.isAnimating());
+        shimmer.hide();
+        QVERIFY(!shimmer.isAnimating());
+    }
+};
+
+QTEST_MAIN(TestWidgetKit)
+#include "tst_widget_kit.moc"
