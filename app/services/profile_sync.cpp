@@ -78,6 +78,15 @@ std::optional<Json> ProfileSync::unsentColumns() {
     return std::nullopt;
 }
 
+std::optional<Json> ProfileSync::unsentColumnsOf(const QString& userId) {
+    try {
+        if (const auto kept = readKept(); kept && (kept->userId.isEmpty() || kept->userId == userId))
+            return kept->columns;
+    } catch (const std::invalid_argument&) {
+    }
+    return std::nullopt;
+}
+
 void ProfileSync::forgetUnsent() {
     Platform::preferences().remove(unsentKey);
 }

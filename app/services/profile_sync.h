@@ -37,6 +37,9 @@ public:
     static void keepUnsent(const QString& userId, const plumaris::supabase::Json& columns);
     // The columns kept, when an edit is kept and readable.
     static std::optional<plumaris::supabase::Json> unsentColumns();
+    // The same, only when the edit is `userId`'s or was saved without a
+    // session.
+    static std::optional<plumaris::supabase::Json> unsentColumnsOf(const QString& userId);
     static void forgetUnsent();
 };
 
