@@ -1,15 +1,20 @@
 #include "app_main.h"
 
-#include "window_size.h"
+#include "main/env_file.h"
+#include "main/error_hook.h"
+#include "main/window_size.h"
+#include "main/zaravu_riz.h"
+#include "pages/account/detached.h"
+#include "widgets/restart_widget.h"
 
 #include "engine/engine_context.h"
 #include "engine/host_view.h"
 #include "plugins/screen_geometry/screen_geometry_client.h"
+#include "plugins/url_opener/url_opener_client.h"
 #include "plugins/window_manager/window_manager_client.h"
+#include "services/logging_service.h"
 #include "services/platform.h"
-
-#include <QPalette>
-#include <QWidget>
+#include "supabase/supabase_client.h"
 
 #include <cstdio>
 #include <exception>
@@ -19,8 +24,12 @@ namespace {
 
 using plumaris::plugins::ScreenGeometryClient;
 using plumaris::plugins::TitleBarStyle;
+using plumaris::plugins::UrlOpenerClient;
 using plumaris::plugins::WindowManagerClient;
 using plumaris::plugins::WindowOptions;
+using plumaris::supabase::ClientLogLevel;
+using plumaris::supabase::Supabase;
+using plumaris::supabase::SupabaseOptions;
 
 void printError(const char* what, const QString& detail) {
     std::fprintf(stderr, "[App] %s%s\n", what, qPrintable(detail));
@@ -32,9 +41,9 @@ QCoro::Task<QSizeF> windowSizeFor(ScreenGeometryClient screens) {
     try {
         display = co_await screens.primaryDisplaySize();
     } catch (const std::exception& e) {
-        // The log is not open yet at this step; the console gets it.
-        printError("Error obteniendo dimensiones de pantalla para ajuste dinámico: ",
-                   QString::fromUtf8(e.what()));
+        const QString error = QString::fromUtf8(e.what());
+        LoggingService::log(QStringLiteral("Error obteniendo dimensiones de pantalla para ajuste dinámico: ") + error,
+                            LogLevel::warning, error);
     }
     co_return computeWindowSize(display);
 }
@@ -50,13 +59,30 @@ QCoro::Task<void> showWhenReady(WindowManagerClient windows, WindowOptions optio
     }
 }
 
-QWidget* makeContent() {
-    auto* content = new QWidget;
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    content->setPalette(palette);
-    content->setAutoFillBackground(true);
-    return content;
+QCoro::Task<void> openInBrowser(UrlOpenerClient opener, QUrl url) {
+    const bool opened = co_await opener.open(url, plumaris::plugins::LaunchMode::externalApplication);
+    if (!opened)
+        printError("The system did not open the sign-in page", QString());
+}
+
+SupabaseOptions backendOptions(const BackendSettings& settings, plumaris::engine::BinaryMessenger* messenger) {
+    SupabaseOptions options;
+    options.url = QUrl(settings.url);
+    options.anonKey = settings.anonKey;
+    options.preferences = &Platform::preferences();
+    options.deepLinks = messenger;
+    const UrlOpenerClient opener(messenger);
+    options.urlOpener = [opener](const QUrl& url) { startDetached(openInBrowser(opener, url), "Opening the browser"); };
+    // The client's notes are diagnostics: the console gets them all, the
+    // log only what went wrong.
+    options.log = [](ClientLogLevel level, const QString& message) {
+        if (level == ClientLogLevel::info) {
+            printError("[backend] ", message);
+            return;
+        }
+        LoggingService::log(message, level == ClientLogLevel::error ? LogLevel::error : LogLevel::warning);
+    };
+    return options;
 }
 
 struct StartOutcome {
@@ -85,6 +111,15 @@ QCoro::Task<void> appMain(plumaris::engine::EngineContext* context) {
         throw std::invalid_argument("the engine gave no messenger or view");
     Platform::install(context->messenger);
 
+    const BackendSettings settings = EnvFile::readBackendSettings(EnvFile::defaultPath());
+    co_await Supabase::initialize(backendOptions(settings, context->messenger));
+    // The client listens on the runner's messenger, which goes with the view:
+    // it must not outlive them (it would at exit, as a static).
+    QObject::connect(context->view, &QObject::destroyed, [] { Supabase::dispose(); });
+
+    LoggingService::init();
+    ErrorHook::install();
+
     const WindowManagerClient windows(context->messenger);
     co_await windows.ensureInitialized();
 
@@ -97,7 +132,9 @@ QCoro::Task<void> appMain(plumaris::engine::EngineContext* context) {
     options.skipTaskbar = false;
     showWhenReady(windows, options);
 
-    context->view->setContent(makeContent());
+    context->view->setContent(new RestartWidget(new ZaravuRiz));
+    if (QWidget* window = context->view->window())
+        window->setWindowTitle(ZaravuRiz::title);
 }
 
 // The entry point the engine looks up. Start-up that completes at once
