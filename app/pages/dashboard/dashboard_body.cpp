@@ -1,0 +1,223 @@
+// The dashboard's body, built anew from the page's state and the shared
+// stores whenever either changes.
+
+#include "pages/dashboard_page.h"
+
+#include "pages/account/detached.h"
+#include "pages/dashboard/attendance_card.h"
+#include "pages/dashboard/dashboard_banners.h"
+#include "pages/dashboard/dashboard_header.h"
+#include "pages/dashboard/dashboard_logic.h"
+#include "pages/dashboard/dashboard_look.h"
+#include "pages/dashboard/tools_panel.h"
+#include "pages/dashboard/trimester_cards.h"
+#include "pages/placeholder_pages.h"
+#include "providers/app_stores.h"
+#include "providers/asistencia_provider.h"
+#include "providers/calendario_provider.h"
+#include "providers/grupo_provider.h"
+#include "services/platform.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace Logic = DashboardLogic;
+
+namespace {
+
+QDateTime startOf(const QDate& day) {
+    return QDateTime(day, QTime(0, 0));
+}
+
+QDate today() {
+    return Platform::clock().today();
+}
+
+} // namespace
+
+void DashboardPage::_scheduleRebuild() {
+    if (_rebuildPending)
+        return;
+    _rebuildPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _rebuildPending = false;
+            _rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+void DashboardPage::_rebuild() {
+    if (_loading) {
+        _body->setCurrentIndex(0);
+        return;
+    }
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    const int scrolled = bar->value();
+    auto* centring = static_cast<QHBoxLayout*>(_scroll->widget()->layout());
+    if (_content) {
+        centring->removeWidget(_content);
+        _content->hide();
+        _content->deleteLater();
+        _content = nullptr;
+    }
+    while (centring->count() > 0)
+        delete centring->takeAt(0);
+    _content = _buildContent();
+    centring->addStretch(0);
+    centring->addWidget(_content, 1);
+    centring->addStretch(0);
+    _body->setCurrentIndex(1);
+    QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
+    emit rebuilt();
+}
+
+QWidget* DashboardPage::_buildContent() {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("dashboardContent"));
+    content->setMaximumWidth(DashboardLook::maxContentWidth);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+
+    AppStores& stores = AppStores::current();
+    const QList<Grupo>& grupos = stores.grupos().grupos();
+    const QList<CentroTrabajo> centros = _centrosActivos();
+    const QDate hoy = today();
+
+    auto* header = new DashboardHeader(_greeting, centros, grupos, _centro, _grupo, content);
+    connect(header, &DashboardHeader::escuelaElegida, this, [this](const QString& id) {
+        for (const CentroTrabajo& c : _centrosActivos()) {
+            if (c.id == id) {
+                onEscuelaSelected(c);
+                return;
+            }
+        }
+    });
+    connect(header, &DashboardHeader::grupoElegido, this, [this](const QString& id) {
+        for (const Grupo& g : AppStores::current().grupos().grupos()) {
+            if (g.id == id) {
+                onGrupoSelected(g);
+                return;
+            }
+        }
+    });
+    column->addWidget(header);
+
+    auto* support = new SupportBanner(content);
+    connect(support, &SupportBanner::contactar, this,
+            [this] { startDetached(_launchWhatsApp(QPointer<DashboardPage>(this)), "Support link"); });
+    column->addWidget(support);
+
+    _attendanceCard = nullptr;
+    if (grupos.isEmpty()) {
+        auto* empty = new EmptyRecordCard(content);
+        connect(empty, &EmptyRecordCard::administrar, this, [this] { _open(new CentrosTrabajoPage); });
+        column->addWidget(empty);
+        column->addStretch(1);
+        return content;
+    }
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(24);
+    if (_grupo) {
+        AttendanceCardModel model;
+        model.grupo = *_grupo;
+        model.loading = _cardLoading();
+        model.alumnos = _alumnosDelGrupo();
+        model.today = hoy;
+        model.selectedDate = _selectedDate;
+        model.weekBase = _currentWeekBase;
+        // The days shown are read for this group alone, whatever month the
+        // shared store holds, so that a week across a month end is whole.
+        const QList<QDate> days = Logic::weekDays(_currentWeekBase);
+        try {
+            AsistenciaProvider& asistencias = stores.asistencias();
+            model.marks = asistencias.getAsistenciasPorRango(_grupo->id, startOf(days.first()), startOf(days.last()));
+            if (_selectedDate < days.first() || _selectedDate > days.last())
+                model.marks += asistencias.getAsistenciasPorRango(_grupo->id, startOf(_selectedDate),
+                                                                  startOf(_selectedDate));
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "Dashboard: week marks" << QString::fromUtf8(e.what());
+        }
+        auto* card = new AttendanceCard(model, stores.calendario().util(), content);
+        connect(card, &AttendanceCard::weekMoved, this, &DashboardPage::moveWeek);
+        connect(card, &AttendanceCard::daySelected, this, &DashboardPage::selectDay);
+        connect(card, &AttendanceCard::tomarAsistencia, this, [this] { showTomarAsistenciaModal(); });
+        connect(card, &AttendanceCard::suspenderClase, this, [this] { showSuspenderClaseModal(); });
+        connect(card, &AttendanceCard::reanudarClases, this, &DashboardPage::reanudarClases);
+        connect(card, &AttendanceCard::verPaseCompleto, this, [this] {
+            if (_grupo)
+                _open(new AsistenciaCompletaPage(_grupo->id, _grupo->nombreGenerado()));
+        });
+        _attendanceCard = card;
+        row->addWidget(card, 1, Qt::AlignTop);
+    } else {
+        row->addStretch(1);
+    }
+
+    auto* side = new QWidget(content);
+    side->setObjectName(QStringLiteral("sideColumn"));
+    side->setFixedWidth(DashboardLook::sideColumnWidth);
+    auto* sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(20);
+    const int activo = Logic::activeTrimester(_trimesterRanges, hoy);
+    if (_grupo && activo > 0) {
+        if (const auto info = Logic::getTriInfo(_trimesterRanges, activo, hoy)) {
+            auto* active = new ActiveTrimesterCard(*info, side);
+            connect(active, &ActiveTrimesterCard::registrar, this, [this, activo] {
+                if (_grupo)
+                    _open(new TrimestrePage(_grupo->id, _grupo->nombreGenerado(), activo));
+            });
+            sideColumn->addWidget(active);
+        }
+    }
+    auto* tools = new ToolsPanel(side);
+    connect(tools, &ToolsPanel::toolChosen, this, [this](ToolsPanel::Tool tool) {
+        switch (tool) {
+        case ToolsPanel::Tool::gestionEscolar:
+            _open(new CentrosTrabajoPage);
+            break;
+        case ToolsPanel::Tool::videoteca:
+            _open(new VideotecaNemPage);
+            break;
+        case ToolsPanel::Tool::ruleta:
+            if (_grupo)
+                _open(new RuletaPage(_grupo->id, _grupo->nombreGenerado()));
+            break;
+        case ToolsPanel::Tool::equipos:
+            if (_grupo)
+                _open(new EquiposPage(_grupo->id, _grupo->nombreGenerado()));
+            break;
+        case ToolsPanel::Tool::caraCruz:
+            _open(new CaraCruzPage);
+            break;
+        case ToolsPanel::Tool::planificador:
+            break;
+        }
+    });
+    sideColumn->addWidget(tools);
+    sideColumn->addStretch(1);
+    row->addWidget(side, 0, Qt::AlignTop);
+    column->addLayout(row);
+
+    auto* grid = new TrimesterGrid(_trimesterRanges, hoy, _grupo.has_value(), content);
+    connect(grid, &TrimesterGrid::trimestreElegido, this, [this](int n) {
+        if (_grupo)
+            _open(new TrimestrePage(_grupo->id, _grupo->nombreGenerado(), n));
+    });
+    column->addWidget(grid);
+    column->addStretch(1);
+    return content;
+}
