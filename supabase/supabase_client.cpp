@@ -8,8 +8,11 @@ namespace plumaris::supabase {
 
 namespace {
 std::unique_ptr<SupabaseClient>& sharedClient() {
-    static std::unique_ptr<SupabaseClient> client;
-    return client;
+    // Deliberately never destroyed at exit: by then the engine's messenger the
+    // client listens on may be gone, and there is nothing left to save. Owners
+    // that end earlier call Supabase::dispose().
+    static auto* client = new std::unique_ptr<SupabaseClient>();
+    return *client;
 }
 } // namespace
 
