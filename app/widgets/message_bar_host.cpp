@@ -100,6 +100,8 @@ void MessageBarHost::showMessage(const QString& text, const MessageBarOptions& o
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 14, 16, 14);
     auto* label = new QLabel(text, bar);
+    // Messages carry outside text (service errors, names): never rich text.
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("messageBarText"));
     label->setWordWrap(true);
     label->setFont(AppFonts::font(14));
