@@ -494,6 +494,14 @@ QCoro::Task<bool> SyncService::uploadLocalData() {
     const auto session = currentSession();
     if (!session)
         co_return false;
+    // A record that belongs to another teacher is never sent under this
+    // session's id: the start gate wipes it when it sees the new session, and
+    // an upload started in between (a timer tick) must not get ahead of it.
+    const auto owner = Platform::preferences().getString(QStringLiteral("local_record_owner_id"));
+    if (owner && !owner->isEmpty() && *owner != session->user.id) {
+        console(QStringLiteral("Sincronización omitida: los datos locales pertenecen a otra cuenta."));
+        co_return false;
+    }
     BusyScope busy;
     std::exception_ptr failure;
     try {

@@ -232,7 +232,10 @@ void TestAuthGate::sessionOfAnotherTeacherWipesTheRecord() {
         QVERIFY(waitForScreen(gate, Screen::dashboard));
     }
     QCOMPARE(f.ui.prefs().getString(ProfileCheck::recordOwnerKey), std::optional(userId));
-    QCOMPARE(f.ui.prefs().containsKey(kSchools), !wiped);
+    // The dashboard may already have seeded the demo school into the wiped
+    // record; what must be gone is the other teacher's school.
+    QCOMPARE(f.ui.prefs().getString(kSchools).value_or(QString()).contains(QStringLiteral("Escuela Telesecundaria 12")),
+             !wiped);
     if (wiped)
         QVERIFY(PreferencesService::getMaestroFirstName() != QLatin1String("Beatriz"));
     QVERIFY(waitFor([] { return !SyncService::isSyncing(); }));

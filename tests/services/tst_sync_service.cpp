@@ -255,6 +255,26 @@ private slots:
         QVERIFY(SyncService::hasUnsentChanges());
     }
 
+    void uploadRefusesARecordOfAnotherTeacher() {
+        PreferenceFixture prefs;
+        LogCapture log;
+        LocalCloudFixture cloud;
+        QVERIFY2(cloud.isReady(), qPrintable(cloud.error()));
+        const QString me = cloud.signUpTeacher();
+        QVERIFY(!me.isEmpty());
+        storeSmallRecord();
+        prefs.store(QStringLiteral("local_record_owner_id"), QStringLiteral("otro-maestro"));
+        cloud.server().takeRequests();
+
+        QVERIFY(!await(SyncService::uploadLocalData()));
+        QVERIFY(tableRequests(cloud.server().takeRequests()).isEmpty());
+        QVERIFY(!SyncService::isSyncing());
+
+        // The teacher's own record goes out as usual.
+        prefs.store(QStringLiteral("local_record_owner_id"), me);
+        QVERIFY(await(SyncService::uploadLocalData()));
+    }
+
     void uploadSendsOneUpsertPerKeyInOrder() {
         PreferenceFixture prefs;
         LogCapture log;
