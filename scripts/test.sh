@@ -11,7 +11,7 @@ bash scripts/install-deps.sh
 jobs="$(nproc)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs" -E "^(js_supabase_client|cloud_sql|localcloud_http)$")
+(cd build && ctest --output-on-failure -j "$jobs")
 
 # The sanitizer pass doubles the build; on small machines it is left out
 # unless asked for (PLUMARIS_SANITIZE=1).
