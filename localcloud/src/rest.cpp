@@ -593,7 +593,7 @@ public:
       }
       if (!target)
         return sendError(res, PgError{400, "42P10",
-                                      "there is no unique or exclusion constraint matching the ON CONFLICT specification",
+                                      "there is no unique or exclusion constraint matching the ON CONFLICT columns",
                                       nullptr, nullptr});
     }
 
