@@ -145,10 +145,10 @@ void AuthGate::onAuthState(const AuthState& state) {
 
 void AuthGate::startCheck(const QString& userId) {
     ++m_checksStarted;
-    startDetached(_checkProfile(userId), "The profile check");
+    startDetached(checkProfile(userId), "The profile check");
 }
 
-QCoro::Task<void> AuthGate::_checkProfile(QString userId) {
+QCoro::Task<void> AuthGate::checkProfile(QString userId) {
     QPointer<AuthGate> self(this);
     const quint64 generation = m_generation;
     m_isChecking = true;

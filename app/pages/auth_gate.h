@@ -60,7 +60,7 @@ private:
     // what this gate knew of the previous account when it wiped.
     void claimFor(const QString& userId);
     void startCheck(const QString& userId);
-    QCoro::Task<void> _checkProfile(QString userId);
+    QCoro::Task<void> checkProfile(QString userId);
     void rebuild();
     Screen chooseScreen() const;
     QWidget* makeScreen(Screen screen);

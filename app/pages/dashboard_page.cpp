@@ -78,55 +78,55 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _appBar = new AppBar(QStringLiteral("Inicio"), this);
-    connect(_appBar->setMenuButton(), &QAbstractButton::clicked, this, [this] { openAppDrawer(this); });
-    _syncIndicator = new CircularSpinner(20, 2, Qt::white, _appBar);
-    _syncIndicator->setObjectName(QStringLiteral("syncIndicator"));
-    _syncIndicator->setToolTip(QStringLiteral("Sincronizando con la nube..."));
-    _appBar->addAction(_syncIndicator);
-    _syncIndicator->setVisible(SyncService::isSyncing());
+    m_appBar = new AppBar(QStringLiteral("Inicio"), this);
+    connect(m_appBar->setMenuButton(), &QAbstractButton::clicked, this, [this] { openAppDrawer(this); });
+    m_syncIndicator = new CircularSpinner(20, 2, Qt::white, m_appBar);
+    m_syncIndicator->setObjectName(QStringLiteral("syncIndicator"));
+    m_syncIndicator->setToolTip(QStringLiteral("Sincronizando con la nube..."));
+    m_appBar->addAction(m_syncIndicator);
+    m_syncIndicator->setVisible(SyncService::isSyncing());
     connect(&SyncService::syncingNotifier(), &SyncNotifier::changed, this,
-            [this](bool syncing) { _syncIndicator->setVisible(syncing); });
-    column->addWidget(_appBar);
+            [this](bool syncing) { m_syncIndicator->setVisible(syncing); });
+    column->addWidget(m_appBar);
 
-    _body = new QStackedLayout;
+    m_body = new QStackedLayout;
     auto* spinnerBox = new QWidget(this);
     auto* spinnerLayout = new QVBoxLayout(spinnerBox);
     auto* spinner = new CircularSpinner(spinnerBox);
     spinner->setObjectName(QStringLiteral("dashboardSpinner"));
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    _body->addWidget(spinnerBox);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->addWidget(spinnerBox);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("dashboardHolder"));
     auto* centring = new QHBoxLayout(holder);
     centring->setContentsMargins(24, 24, 24, 32);
     centring->setSpacing(0);
-    _scroll->setWidget(holder);
-    _scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(holder);
+    m_scroll->viewport()->setAutoFillBackground(false);
     holder->setAutoFillBackground(false);
-    _body->addWidget(_scroll);
-    column->addLayout(_body, 1);
+    m_body->addWidget(m_scroll);
+    column->addLayout(m_body, 1);
 
     // The shared stores this screen follows.
     AppStores& stores = AppStores::current();
-    connect(&stores.grupos(), &GrupoProvider::changed, this, &DashboardPage::_onDependencyChanged);
-    connect(&stores.centros(), &CentroTrabajoProvider::changed, this, &DashboardPage::_onDependencyChanged);
-    connect(&stores.calendario(), &CalendarioProvider::changed, this, &DashboardPage::_onDependencyChanged);
-    connect(&stores.theme(), &ThemeProvider::changed, this, &DashboardPage::_onDependencyChanged);
-    connect(&stores.alumnos(), &AlumnoProvider::changed, this, &DashboardPage::_onAlumnosChanged);
-    connect(&stores.asistencias(), &AsistenciaProvider::changed, this, &DashboardPage::_scheduleRebuild);
+    connect(&stores.grupos(), &GrupoProvider::changed, this, &DashboardPage::onDependencyChanged);
+    connect(&stores.centros(), &CentroTrabajoProvider::changed, this, &DashboardPage::onDependencyChanged);
+    connect(&stores.calendario(), &CalendarioProvider::changed, this, &DashboardPage::onDependencyChanged);
+    connect(&stores.theme(), &ThemeProvider::changed, this, &DashboardPage::onDependencyChanged);
+    connect(&stores.alumnos(), &AlumnoProvider::changed, this, &DashboardPage::onAlumnosChanged);
+    connect(&stores.asistencias(), &AsistenciaProvider::changed, this, &DashboardPage::scheduleRebuild);
     connect(AppTheme::instance(), &AppTheme::primaryChanged, this, [this] {
         // Only the palette's last step: every step of a blend would rebuild.
         if (!AppTheme::instance()->isAnimating())
-            _scheduleRebuild();
+            scheduleRebuild();
     });
 
-    _loadGreeting();
+    loadGreeting();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         switch (state) {
         case Qt::ApplicationSuspended:
@@ -143,45 +143,45 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent) {
             break;
         }
     });
-    _setupAutoSync();
-    _selectedDate = today();
-    _currentWeekBase = _selectedDate;
-    _onDependencyChanged();
+    setupAutoSync();
+    m_selectedDate = today();
+    m_currentWeekBase = m_selectedDate;
+    onDependencyChanged();
 
     // After the first frame.
     QTimer::singleShot(0, this, [this] {
-        startDetached(_loadInitialData(QPointer<DashboardPage>(this)), "Dashboard first load");
+        startDetached(loadInitialData(QPointer<DashboardPage>(this)), "Dashboard first load");
     });
 }
 
 DashboardPage::~DashboardPage() = default;
 
 AttendanceCard* DashboardPage::attendanceCard() const {
-    return _attendanceCard.data();
+    return m_attendanceCard.data();
 }
 
 // ---------------------------------------------------------------------------
 // Greeting and automatic upload
 
-void DashboardPage::_loadGreeting() {
+void DashboardPage::loadGreeting() {
     try {
-        _greeting = PreferencesService::getRandomGreeting();
+        m_greeting = PreferencesService::getRandomGreeting();
     } catch (const std::exception& e) {
         warn("greeting", e);
-        _greeting = QStringLiteral("¡Bienvenido(a)!");
+        m_greeting = QStringLiteral("¡Bienvenido(a)!");
     }
 }
 
-void DashboardPage::_setupAutoSync() {
+void DashboardPage::setupAutoSync() {
     // A child of the page: it goes with the screen.
-    _autoSyncTimer = new QTimer(this);
-    _autoSyncTimer->setObjectName(QStringLiteral("autoSyncTimer"));
-    _autoSyncTimer->setInterval(autoSyncIntervalMs);
-    connect(_autoSyncTimer, &QTimer::timeout, this, [] { startDetached(_autoUpload(), "Automatic upload"); });
-    _autoSyncTimer->start();
+    m_autoSyncTimer = new QTimer(this);
+    m_autoSyncTimer->setObjectName(QStringLiteral("autoSyncTimer"));
+    m_autoSyncTimer->setInterval(autoSyncIntervalMs);
+    connect(m_autoSyncTimer, &QTimer::timeout, this, [] { startDetached(autoUpload(), "Automatic upload"); });
+    m_autoSyncTimer->start();
 }
 
-QCoro::Task<void> DashboardPage::_autoUpload() {
+QCoro::Task<void> DashboardPage::autoUpload() {
     if (!PreferencesService::isAutoSyncEnabled())
         co_return;
     co_await SyncService::autoUploadIfNeeded();
@@ -189,50 +189,50 @@ QCoro::Task<void> DashboardPage::_autoUpload() {
 
 void DashboardPage::onLifecycleChanged(Lifecycle state) {
     if (state == Lifecycle::paused || state == Lifecycle::hidden)
-        startDetached(_autoUpload(), "Automatic upload");
+        startDetached(autoUpload(), "Automatic upload");
 }
 
 void DashboardPage::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    _watchWindow();
+    watchWindow();
     Navigator* navigator = Navigator::of(this);
-    if (navigator != _navigator) {
-        if (_navigator)
-            disconnect(_navigator, nullptr, this, nullptr);
-        _navigator = navigator;
+    if (navigator != m_navigator) {
+        if (m_navigator)
+            disconnect(m_navigator, nullptr, this, nullptr);
+        m_navigator = navigator;
         if (navigator)
-            connect(navigator, &Navigator::currentPageChanged, this, &DashboardPage::_onPageChanged);
+            connect(navigator, &Navigator::currentPageChanged, this, &DashboardPage::onPageChanged);
     }
 }
 
 // The platform reports no hidden application on Linux, so the main
 // window's own minimising and hiding count as the app being hidden.
-void DashboardPage::_watchWindow() {
+void DashboardPage::watchWindow() {
     QWidget* top = window();
-    if (top == _watchedWindow || top == this)
+    if (top == m_watchedWindow || top == this)
         return;
-    if (_watchedWindow)
-        _watchedWindow->removeEventFilter(this);
-    _watchedWindow = top;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = top;
     top->installEventFilter(this);
-    _windowIsAway = top->isMinimized() || !top->isVisible();
+    m_windowIsAway = top->isMinimized() || !top->isVisible();
 }
 
 bool DashboardPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _watchedWindow) {
+    if (watched == m_watchedWindow) {
         switch (event->type()) {
         case QEvent::WindowStateChange:
-            if (_watchedWindow->isMinimized())
-                _windowAway();
+            if (m_watchedWindow->isMinimized())
+                windowAway();
             else
-                _windowIsAway = false;
+                m_windowIsAway = false;
             break;
         case QEvent::Hide:
-            _windowAway();
+            windowAway();
             break;
         case QEvent::Show:
-            if (!_watchedWindow->isMinimized())
-                _windowIsAway = false;
+            if (!m_watchedWindow->isMinimized())
+                m_windowIsAway = false;
             break;
         default:
             break;
@@ -241,25 +241,25 @@ bool DashboardPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void DashboardPage::_windowAway() {
+void DashboardPage::windowAway() {
     // Minimising can bring a state change and a hide; one upload suffices.
-    if (_windowIsAway)
+    if (m_windowIsAway)
         return;
-    _windowIsAway = true;
+    m_windowIsAway = true;
     onLifecycleChanged(Lifecycle::hidden);
 }
 
 // ---------------------------------------------------------------------------
 // First load
 
-QCoro::Task<void> DashboardPage::_loadInitialData(QPointer<DashboardPage> self) {
+QCoro::Task<void> DashboardPage::loadInitialData(QPointer<DashboardPage> self) {
     try {
         if (!self)
             co_return;
         AppStores& stores = AppStores::current();
         stores.grupos().loadAllGrupos();
         stores.centros().loadCentros();
-        self->_loadTrimesterDates(firstCentroId());
+        self->loadTrimesterDates(firstCentroId());
 
         if (stores.grupos().grupos().isEmpty() && stores.centros().centros().isEmpty()) {
             // The start gate starts an upload as the dashboard opens; a
@@ -277,38 +277,38 @@ QCoro::Task<void> DashboardPage::_loadInitialData(QPointer<DashboardPage> self) 
                 stores.grupos().loadAllGrupos();
                 stores.centros().loadCentros();
                 // The downloaded calendars replace the built-in one.
-                self->_loadTrimesterDates(firstCentroId());
+                self->loadTrimesterDates(firstCentroId());
             }
             if (stores.grupos().grupos().isEmpty() && stores.centros().centros().isEmpty()) {
                 DemoSeederService::seedDemoSchool();
                 stores.grupos().loadAllGrupos();
                 stores.centros().loadCentros();
                 if (!stores.centros().centros().isEmpty())
-                    self->_loadTrimesterDates(firstCentroId());
+                    self->loadTrimesterDates(firstCentroId());
             }
         }
     } catch (const std::exception& e) {
         warn("first load", e);
     }
     if (self)
-        self->_finishFirstLoad();
+        self->finishFirstLoad();
 }
 
-void DashboardPage::_finishFirstLoad() {
+void DashboardPage::finishFirstLoad() {
     try {
-        _syncSelectionsWithStores();
+        syncSelectionsWithStores();
     } catch (const std::exception& e) {
         warn("selection", e);
     }
-    _loading = false;
-    _rebuild();
+    m_loading = false;
+    rebuild();
     emit firstLoadFinished();
 }
 
 // ---------------------------------------------------------------------------
 // Selection
 
-QList<CentroTrabajo> DashboardPage::_centrosActivos() const {
+QList<CentroTrabajo> DashboardPage::centrosActivos() const {
     QList<CentroTrabajo> centros;
     for (const CentroTrabajo& c : AppStores::current().centros().centros()) {
         if (!c.isDeleted)
@@ -317,45 +317,45 @@ QList<CentroTrabajo> DashboardPage::_centrosActivos() const {
     return centros;
 }
 
-void DashboardPage::_onDependencyChanged() {
-    if (_trimesterRanges.isEmpty() && !_trimesterReloadPending) {
-        _trimesterReloadPending = true;
+void DashboardPage::onDependencyChanged() {
+    if (m_trimesterRanges.isEmpty() && !m_trimesterReloadPending) {
+        m_trimesterReloadPending = true;
         QTimer::singleShot(0, this, [this] {
-            _trimesterReloadPending = false;
-            if (_trimesterRanges.isEmpty())
-                _loadTrimesterDates(_centro ? std::optional<QString>(_centro->id) : std::nullopt);
+            m_trimesterReloadPending = false;
+            if (m_trimesterRanges.isEmpty())
+                loadTrimesterDates(m_centro ? std::optional<QString>(m_centro->id) : std::nullopt);
         });
     }
-    if (_loading)
+    if (m_loading)
         return;
-    _scheduleRebuild();
-    if (_syncPending)
+    scheduleRebuild();
+    if (m_syncPending)
         return;
-    _syncPending = true;
+    m_syncPending = true;
     QTimer::singleShot(0, this, [this] {
-        _syncPending = false;
+        m_syncPending = false;
         // Another screen on top may have loaded one school's groups into
         // the store; the selection waits until this screen is back.
-        if (!_isOnTop())
+        if (!isOnTop())
             return;
-        _syncSelectionsWithStores();
+        syncSelectionsWithStores();
     });
 }
 
-void DashboardPage::_syncSelectionsWithStores() {
-    _syncSelections(AppStores::current().grupos().grupos(), _centrosActivos());
+void DashboardPage::syncSelectionsWithStores() {
+    syncSelections(AppStores::current().grupos().grupos(), centrosActivos());
 }
 
-void DashboardPage::_syncSelections(const QList<Grupo>& grupos, const QList<CentroTrabajo>& centros) {
-    const Logic::Selection chosen = Logic::syncSelections(grupos, centros, _centro, _grupo);
-    if (chosen.grupo && (!_grupo || _grupo->id != chosen.grupo->id))
-        _loadGroupData(*chosen.grupo);
-    const bool otraEscuela = !_loading && chosen.centro && (!_centro || _centro->id != chosen.centro->id);
-    _centro = chosen.centro;
-    _grupo = chosen.grupo;
+void DashboardPage::syncSelections(const QList<Grupo>& grupos, const QList<CentroTrabajo>& centros) {
+    const Logic::Selection chosen = Logic::syncSelections(grupos, centros, m_centro, m_grupo);
+    if (chosen.grupo && (!m_grupo || m_grupo->id != chosen.grupo->id))
+        loadGroupData(*chosen.grupo);
+    const bool otraEscuela = !m_loading && chosen.centro && (!m_centro || m_centro->id != chosen.centro->id);
+    m_centro = chosen.centro;
+    m_grupo = chosen.grupo;
     if (otraEscuela)
-        _loadTrimesterDates(_centro->id);
-    _scheduleRebuild();
+        loadTrimesterDates(m_centro->id);
+    scheduleRebuild();
 }
 
 void DashboardPage::onEscuelaSelected(const std::optional<CentroTrabajo>& centro) {
@@ -369,27 +369,27 @@ void DashboardPage::onEscuelaSelected(const std::optional<CentroTrabajo>& centro
         }
     }
     if (nuevo)
-        _loadGroupData(*nuevo);
-    _loadTrimesterDates(centro->id);
-    _centro = centro;
-    _grupo = nuevo;
-    _scheduleRebuild();
+        loadGroupData(*nuevo);
+    loadTrimesterDates(centro->id);
+    m_centro = centro;
+    m_grupo = nuevo;
+    scheduleRebuild();
 }
 
 void DashboardPage::onGrupoSelected(const std::optional<Grupo>& grupo) {
     if (!grupo)
         return;
-    _grupo = grupo;
-    _loadGroupData(*grupo);
-    _scheduleRebuild();
+    m_grupo = grupo;
+    loadGroupData(*grupo);
+    scheduleRebuild();
 }
 
-void DashboardPage::_loadGroupData(const Grupo& grupo) {
+void DashboardPage::loadGroupData(const Grupo& grupo) {
     AppStores& stores = AppStores::current();
-    _alumnosGrupoId = grupo.id;
+    m_alumnosGrupoId = grupo.id;
     try {
         stores.alumnos().loadAlumnos(grupo.id);
-        _alumnos = stores.alumnos().alumnos();
+        m_alumnos = stores.alumnos().alumnos();
     } catch (const std::exception& e) {
         warn("students", e);
     }
@@ -401,35 +401,35 @@ void DashboardPage::_loadGroupData(const Grupo& grupo) {
     }
 }
 
-void DashboardPage::_onAlumnosChanged() {
+void DashboardPage::onAlumnosChanged() {
     const AlumnoProvider& store = AppStores::current().alumnos();
-    if (!store.isLoading() && !_alumnosGrupoId.isEmpty()) {
+    if (!store.isLoading() && !m_alumnosGrupoId.isEmpty()) {
         const QList<Alumno>& list = store.alumnos();
         const bool delGrupo = std::all_of(list.cbegin(), list.cend(),
-                                          [this](const Alumno& a) { return a.grupoId == _alumnosGrupoId; });
+                                          [this](const Alumno& a) { return a.grupoId == m_alumnosGrupoId; });
         // An empty list says nothing about whose it is unless this screen
         // asked for it.
-        if (delGrupo && (!list.isEmpty() || _isOnTop()))
-            _alumnos = list;
+        if (delGrupo && (!list.isEmpty() || isOnTop()))
+            m_alumnos = list;
     }
-    _scheduleRebuild();
+    scheduleRebuild();
 }
 
-void DashboardPage::_loadTrimesterDates(const std::optional<QString>& centroId) {
+void DashboardPage::loadTrimesterDates(const std::optional<QString>& centroId) {
     try {
         const QString estado = PreferencesService::getEstadoMexico();
         CalendarioProvider& store = AppStores::current().calendario();
         store.loadCalendario(centroId, estado);
         const CalendarioEscolar calendario = store.activeCalendario();
-        _trimesterRanges = {calendario.getTrimesterRange(1), calendario.getTrimesterRange(2),
+        m_trimesterRanges = {calendario.getTrimesterRange(1), calendario.getTrimesterRange(2),
                             calendario.getTrimesterRange(3)};
     } catch (const std::exception& e) {
         warn("calendar", e);
     }
-    _scheduleRebuild();
+    scheduleRebuild();
 }
 
-bool DashboardPage::_isOnTop() const {
+bool DashboardPage::isOnTop() const {
     const Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return true;
@@ -437,112 +437,112 @@ bool DashboardPage::_isOnTop() const {
     return top && (top == this || top->isAncestorOf(this));
 }
 
-void DashboardPage::_onPageChanged(QWidget* page) {
+void DashboardPage::onPageChanged(QWidget* page) {
     const bool onTop = page && (page == this || page->isAncestorOf(this));
     if (!onTop) {
-        _covered = true;
+        m_covered = true;
         return;
     }
-    if (!_covered)
+    if (!m_covered)
         return;
-    _covered = false;
+    m_covered = false;
     // The first load reloads everything by itself when it ends.
-    if (_loading)
+    if (m_loading)
         return;
-    _reloadAfterReturn();
+    reloadAfterReturn();
 }
 
-void DashboardPage::_reloadAfterReturn() {
+void DashboardPage::reloadAfterReturn() {
     AppStores& stores = AppStores::current();
-    const std::optional<QString> grupoAntes = _grupo ? std::optional<QString>(_grupo->id) : std::nullopt;
+    const std::optional<QString> grupoAntes = m_grupo ? std::optional<QString>(m_grupo->id) : std::nullopt;
     try {
         stores.grupos().loadAllGrupos();
         stores.centros().loadCentros();
-        _syncSelectionsWithStores();
+        syncSelectionsWithStores();
         // The same group: its students and month may have been replaced
         // by another screen's meanwhile.
-        if (_grupo && grupoAntes == _grupo->id)
-            _loadGroupData(*_grupo);
+        if (m_grupo && grupoAntes == m_grupo->id)
+            loadGroupData(*m_grupo);
     } catch (const std::exception& e) {
         warn("reload", e);
     }
-    _loadTrimesterDates(_centro ? std::optional<QString>(_centro->id) : std::nullopt);
+    loadTrimesterDates(m_centro ? std::optional<QString>(m_centro->id) : std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
 // Attendance card
 
-QList<Alumno> DashboardPage::_alumnosDelGrupo() const {
-    if (!_grupo || _alumnosGrupoId != _grupo->id)
+QList<Alumno> DashboardPage::alumnosDelGrupo() const {
+    if (!m_grupo || m_alumnosGrupoId != m_grupo->id)
         return {};
-    return _alumnos;
+    return m_alumnos;
 }
 
-bool DashboardPage::_cardLoading() const {
+bool DashboardPage::cardLoading() const {
     AppStores& stores = AppStores::current();
-    return stores.alumnos().isLoading() || stores.asistencias().isLoading() || !_grupo ||
-           _alumnosGrupoId != _grupo->id;
+    return stores.alumnos().isLoading() || stores.asistencias().isLoading() || !m_grupo ||
+           m_alumnosGrupoId != m_grupo->id;
 }
 
 void DashboardPage::selectDay(const QDate& day) {
     if (!day.isValid())
         return;
-    _selectedDate = day;
-    _scheduleRebuild();
+    m_selectedDate = day;
+    scheduleRebuild();
 }
 
 void DashboardPage::moveWeek(int weeks) {
-    _currentWeekBase = _currentWeekBase.addDays(7 * qint64(weeks));
-    _scheduleRebuild();
+    m_currentWeekBase = m_currentWeekBase.addDays(7 * qint64(weeks));
+    scheduleRebuild();
 }
 
 QuickRollCallDialog* DashboardPage::showTomarAsistenciaModal() {
-    if (!_grupo)
+    if (!m_grupo)
         return nullptr;
-    const QDate day = _selectedDate;
-    const QList<Alumno> alumnos = _alumnosDelGrupo();
+    const QDate day = m_selectedDate;
+    const QList<Alumno> alumnos = alumnosDelGrupo();
     QHash<QString, Asistencia> marks;
     try {
         marks = Logic::marksOfDay(
-            AppStores::current().asistencias().getAsistenciasPorRango(_grupo->id, startOf(day), startOf(day)),
-            _grupo->id, alumnos, day);
+            AppStores::current().asistencias().getAsistenciasPorRango(m_grupo->id, startOf(day), startOf(day)),
+            m_grupo->id, alumnos, day);
     } catch (const std::exception& e) {
         // Without the day's marks their ids are unknown, and a save would
         // add a second mark per student.
         warn("roll call marks", e);
         return nullptr;
     }
-    auto* dialog = new QuickRollCallDialog(*_grupo, day, alumnos, marks, this);
+    auto* dialog = new QuickRollCallDialog(*m_grupo, day, alumnos, marks, this);
     dialog->open();
     return dialog;
 }
 
 SuspendDialog* DashboardPage::showSuspenderClaseModal() {
-    if (!_grupo)
+    if (!m_grupo)
         return nullptr;
-    const QDate day = _selectedDate;
+    const QDate day = m_selectedDate;
     auto* dialog = new SuspendDialog(day, this);
     connect(dialog, &SuspendDialog::suspender, this,
-            [this, day](const QString& motivo) { _setExcepcion(day, motivo); });
+            [this, day](const QString& motivo) { setExcepcion(day, motivo); });
     dialog->open();
     return dialog;
 }
 
 void DashboardPage::reanudarClases() {
-    _setExcepcion(_selectedDate, std::nullopt);
+    setExcepcion(m_selectedDate, std::nullopt);
 }
 
 // Suspends (with a reason) or resumes a day on the calendar of the selected
 // group's school, never on whatever other calendar the store holds.
-void DashboardPage::_setExcepcion(const QDate& day, const std::optional<QString>& motivo) {
-    if (!_grupo)
+void DashboardPage::setExcepcion(const QDate& day, const std::optional<QString>& motivo) {
+    if (!m_grupo)
         return;
-    const QString centroId = _grupo->centroTrabajoId;
+    const QString centroId = m_grupo->centroTrabajoId;
     try {
         CalendarioProvider& store = AppStores::current().calendario();
         const auto& loaded = store.calendario();
         if (!loaded || loaded->centroTrabajoId != centroId)
-            _loadTrimesterDates(centroId);
+            loadTrimesterDates(centroId);
         if (motivo)
             store.addExcepcion(centroId, day, *motivo);
         else
@@ -555,7 +555,7 @@ void DashboardPage::_setExcepcion(const QDate& day, const std::optional<QString>
 // ---------------------------------------------------------------------------
 // Support and navigation
 
-QCoro::Task<void> DashboardPage::_launchWhatsApp(QPointer<DashboardPage> self) {
+QCoro::Task<void> DashboardPage::launchWhatsApp(QPointer<DashboardPage> self) {
     const QUrl url = SupportContact::chatUrl(SupportContact::load());
     bool opened = false;
     try {
@@ -569,7 +569,7 @@ QCoro::Task<void> DashboardPage::_launchWhatsApp(QPointer<DashboardPage> self) {
         showMessageBar(self, QStringLiteral("No se pudo abrir WhatsApp."), MessageKind::Default, 4000);
 }
 
-void DashboardPage::_open(QWidget* page) {
+void DashboardPage::open(QWidget* page) {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) {
         delete page;

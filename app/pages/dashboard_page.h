@@ -49,15 +49,15 @@ public:
     ~DashboardPage() override;
 
     // True until the first load has finished.
-    bool isLoading() const { return _loading; }
-    const std::optional<CentroTrabajo>& selectedCentro() const { return _centro; }
-    const std::optional<Grupo>& selectedGrupo() const { return _grupo; }
-    QDate selectedDate() const { return _selectedDate; }
-    QDate currentWeekBase() const { return _currentWeekBase; }
+    bool isLoading() const { return m_loading; }
+    const std::optional<CentroTrabajo>& selectedCentro() const { return m_centro; }
+    const std::optional<Grupo>& selectedGrupo() const { return m_grupo; }
+    QDate selectedDate() const { return m_selectedDate; }
+    QDate currentWeekBase() const { return m_currentWeekBase; }
     // Trimesters 1..3 of the calendar that applies; empty until loaded.
-    const QList<DateTimeRange>& trimesterRanges() const { return _trimesterRanges; }
-    QString greeting() const { return _greeting; }
-    QTimer* autoSyncTimer() const { return _autoSyncTimer; }
+    const QList<DateTimeRange>& trimesterRanges() const { return m_trimesterRanges; }
+    QString greeting() const { return m_greeting; }
+    QTimer* autoSyncTimer() const { return m_autoSyncTimer; }
     // The card as it stands now (none while no group is selected).
     AttendanceCard* attendanceCard() const;
 
@@ -86,64 +86,64 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static QCoro::Task<void> _loadInitialData(QPointer<DashboardPage> self);
-    static QCoro::Task<void> _autoUpload();
-    static QCoro::Task<void> _launchWhatsApp(QPointer<DashboardPage> self);
+    static QCoro::Task<void> loadInitialData(QPointer<DashboardPage> self);
+    static QCoro::Task<void> autoUpload();
+    static QCoro::Task<void> launchWhatsApp(QPointer<DashboardPage> self);
 
-    void _loadGreeting();
-    void _setupAutoSync();
-    void _finishFirstLoad();
-    void _onDependencyChanged();
-    void _syncSelections(const QList<Grupo>& grupos, const QList<CentroTrabajo>& centros);
-    void _syncSelectionsWithStores();
-    void _loadGroupData(const Grupo& grupo);
-    void _loadTrimesterDates(const std::optional<QString>& centroId);
-    void _onAlumnosChanged();
-    void _onPageChanged(QWidget* page);
-    void _reloadAfterReturn();
-    bool _isOnTop() const;
-    void _watchWindow();
-    void _windowAway();
-    void _setExcepcion(const QDate& day, const std::optional<QString>& motivo);
-    void _open(QWidget* page);
+    void loadGreeting();
+    void setupAutoSync();
+    void finishFirstLoad();
+    void onDependencyChanged();
+    void syncSelections(const QList<Grupo>& grupos, const QList<CentroTrabajo>& centros);
+    void syncSelectionsWithStores();
+    void loadGroupData(const Grupo& grupo);
+    void loadTrimesterDates(const std::optional<QString>& centroId);
+    void onAlumnosChanged();
+    void onPageChanged(QWidget* page);
+    void reloadAfterReturn();
+    bool isOnTop() const;
+    void watchWindow();
+    void windowAway();
+    void setExcepcion(const QDate& day, const std::optional<QString>& motivo);
+    void open(QWidget* page);
 
-    QList<CentroTrabajo> _centrosActivos() const;
-    QList<Alumno> _alumnosDelGrupo() const;
-    bool _cardLoading() const;
+    QList<CentroTrabajo> centrosActivos() const;
+    QList<Alumno> alumnosDelGrupo() const;
+    bool cardLoading() const;
 
-    void _scheduleRebuild();
-    void _rebuild();
-    QWidget* _buildContent();
+    void scheduleRebuild();
+    void rebuild();
+    QWidget* buildContent();
 
     // State.
-    QTimer* _autoSyncTimer = nullptr;
-    std::optional<CentroTrabajo> _centro;
-    std::optional<Grupo> _grupo;
-    bool _loading = true;
-    QDate _selectedDate;
-    QDate _currentWeekBase;
-    QList<DateTimeRange> _trimesterRanges;
-    QString _greeting;
+    QTimer* m_autoSyncTimer = nullptr;
+    std::optional<CentroTrabajo> m_centro;
+    std::optional<Grupo> m_grupo;
+    bool m_loading = true;
+    QDate m_selectedDate;
+    QDate m_currentWeekBase;
+    QList<DateTimeRange> m_trimesterRanges;
+    QString m_greeting;
 
     // The selected group's students as last loaded for it: the shared
     // store may hold another group's while another screen is on top.
-    QString _alumnosGrupoId;
-    QList<Alumno> _alumnos;
+    QString m_alumnosGrupoId;
+    QList<Alumno> m_alumnos;
 
     // Bookkeeping.
-    bool _rebuildPending = false;
-    bool _syncPending = false;
-    bool _trimesterReloadPending = false;
-    bool _covered = false;
-    bool _windowIsAway = false;
-    QPointer<Navigator> _navigator;
-    QPointer<QWidget> _watchedWindow;
+    bool m_rebuildPending = false;
+    bool m_syncPending = false;
+    bool m_trimesterReloadPending = false;
+    bool m_covered = false;
+    bool m_windowIsAway = false;
+    QPointer<Navigator> m_navigator;
+    QPointer<QWidget> m_watchedWindow;
 
     // Widgets.
-    AppBar* _appBar = nullptr;
-    CircularSpinner* _syncIndicator = nullptr;
-    QStackedLayout* _body = nullptr;
-    QScrollArea* _scroll = nullptr;
-    QWidget* _content = nullptr;
-    QPointer<AttendanceCard> _attendanceCard;
+    AppBar* m_appBar = nullptr;
+    CircularSpinner* m_syncIndicator = nullptr;
+    QStackedLayout* m_body = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    QPointer<AttendanceCard> m_attendanceCard;
 };

@@ -81,7 +81,7 @@ EditarPerfilPage::EditarPerfilPage(QWidget* parent)
     column->addWidget(m_body, 1);
 
     chooseGenero(m_genero, false);
-    startDetached(_loadCurrentProfile(), "Loading the profile");
+    startDetached(loadCurrentProfile(), "Loading the profile");
 }
 
 EditarPerfilPage::~EditarPerfilPage() = default;
@@ -120,7 +120,7 @@ QWidget* EditarPerfilPage::buildContent() {
     form->addLayout(choices);
     form->addSpacing(20);
 
-    m_nombres = _buildField(QStringLiteral("Nombre(s)"), QStringLiteral("person"));
+    m_nombres = buildField(QStringLiteral("Nombre(s)"), QStringLiteral("person"));
     m_nombres->setObjectName(QStringLiteral("nombresField"));
     m_nombres->setValidators({Validators::notEmpty(kRequired)});
     form->addWidget(m_nombres);
@@ -128,10 +128,10 @@ QWidget* EditarPerfilPage::buildContent() {
 
     auto* surnames = new QHBoxLayout;
     surnames->setSpacing(12);
-    m_paterno = _buildField(QStringLiteral("Ape. Paterno"), QStringLiteral("badge"));
+    m_paterno = buildField(QStringLiteral("Ape. Paterno"), QStringLiteral("badge"));
     m_paterno->setObjectName(QStringLiteral("paternoField"));
     m_paterno->setValidators({Validators::notEmpty(kRequired)});
-    m_materno = _buildField(QStringLiteral("Ape. Materno"), QStringLiteral("badge"));
+    m_materno = buildField(QStringLiteral("Ape. Materno"), QStringLiteral("badge"));
     m_materno->setObjectName(QStringLiteral("maternoField"));
     surnames->addWidget(m_paterno, 1, Qt::AlignTop);
     surnames->addWidget(m_materno, 1, Qt::AlignTop);
@@ -145,12 +145,12 @@ QWidget* EditarPerfilPage::buildContent() {
     m_fecha->setDateColor(QColor::fromRgba(MaterialColors::blackAt(87)));
     connect(m_fecha, &DateField::clicked, this, [this] {
         if (!m_isSaving)
-            _seleccionarFecha();
+            seleccionarFecha();
     });
     form->addWidget(m_fecha);
     form->addSpacing(12);
 
-    m_telefono = _buildField(QStringLiteral("Teléfono"), QStringLiteral("phone"));
+    m_telefono = buildField(QStringLiteral("Teléfono"), QStringLiteral("phone"));
     m_telefono->setObjectName(QStringLiteral("telefonoField"));
     AccountLook::acceptDigitsOnly(m_telefono);
     form->addWidget(m_telefono);
@@ -173,13 +173,13 @@ QWidget* EditarPerfilPage::buildContent() {
     m_save->setBusyText(QStringLiteral("Guardando..."));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!m_isSaving)
-            startDetached(_guardarCambios(), "Saving the profile");
+            startDetached(guardarCambios(), "Saving the profile");
     });
     form->addWidget(m_save);
     return scroll;
 }
 
-OutlinedTextField* EditarPerfilPage::_buildField(const QString& label, const QString& icon) {
+OutlinedTextField* EditarPerfilPage::buildField(const QString& label, const QString& icon) {
     auto* field = new OutlinedTextField(label, this);
     field->setPrefixIcon(icon);
     field->setRadius(10);
@@ -235,7 +235,7 @@ Json EditarPerfilPage::shownColumns() const {
     return columns;
 }
 
-void EditarPerfilPage::_loadFromCache() {
+void EditarPerfilPage::loadFromCache() {
     QString nombres, paterno, materno, telefono, genero, fecha;
     try {
         nombres = PreferencesService::getMaestroFirstName();
@@ -258,9 +258,9 @@ void EditarPerfilPage::_loadFromCache() {
     m_body->setCurrentIndex(1);
 }
 
-QCoro::Task<void> EditarPerfilPage::_loadCurrentProfile() {
+QCoro::Task<void> EditarPerfilPage::loadCurrentProfile() {
     QPointer<EditarPerfilPage> self(this);
-    _loadFromCache();
+    loadFromCache();
     try {
         // An edit kept from an earlier save is newer than the row: send it
         // first, and while it cannot be sent keep showing the cache.
@@ -308,7 +308,7 @@ QCoro::Task<void> EditarPerfilPage::_loadCurrentProfile() {
     }
 }
 
-void EditarPerfilPage::_seleccionarFecha() {
+void EditarPerfilPage::seleccionarFecha() {
     const QDate current = m_fecha->date();
     const QDate initial = current.isValid() ? current : QDate(1990, 1, 1);
     SpanishDatePickerDialog::pick(this, initial, QDate(1940, 1, 1), Platform::clock().today(), this,
@@ -318,7 +318,7 @@ void EditarPerfilPage::_seleccionarFecha() {
                                   });
 }
 
-QCoro::Task<void> EditarPerfilPage::_guardarCambios() {
+QCoro::Task<void> EditarPerfilPage::guardarCambios() {
     if (!OutlinedField::validateAll({m_nombres, m_paterno}))
         co_return;
     if (!m_fecha->date().isValid()) {

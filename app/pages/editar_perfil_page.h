@@ -56,17 +56,17 @@ signals:
 
 private:
     QWidget* buildContent();
-    OutlinedTextField* _buildField(const QString& label, const QString& icon);
+    OutlinedTextField* buildField(const QString& label, const QString& icon);
     GenderChoice* buildGeneroButton(const QString& text, const QString& value);
     void chooseGenero(const QString& value, bool animated = true);
     void setSaving(bool saving);
     // The columns the screen would write now (without updated_at).
     plumaris::supabase::Json shownColumns() const;
 
-    QCoro::Task<void> _loadCurrentProfile();
-    void _loadFromCache();
-    void _seleccionarFecha();
-    QCoro::Task<void> _guardarCambios();
+    QCoro::Task<void> loadCurrentProfile();
+    void loadFromCache();
+    void seleccionarFecha();
+    QCoro::Task<void> guardarCambios();
 
     bool m_isLoading = true;
     bool m_isSaving = false;

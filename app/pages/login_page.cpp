@@ -193,7 +193,7 @@ void LoginPage::buildCard(Card* card) {
                        " padding: 0px 12px; } QPushButton:disabled { color: #9E9E9E; }"));
     connect(m_google, &QPushButton::clicked, this, [this] {
         if (!m_isLoading)
-            startDetached(_signInWithGoogle(), "Google sign-in");
+            startDetached(signInWithGoogle(), "Google sign-in");
     });
     m_socialBlock->layout()->addWidget(m_google);
 }
@@ -290,13 +290,13 @@ void LoginPage::onMainButton() {
         return;
     switch (mode()) {
     case Mode::signIn:
-        startDetached(_signIn(), "Sign-in");
+        startDetached(signIn(), "Sign-in");
         break;
     case Mode::signUp:
-        startDetached(_signUp(), "Sign-up");
+        startDetached(signUp(), "Sign-up");
         break;
     case Mode::reset:
-        startDetached(_resetPassword(), "Password reset");
+        startDetached(resetPassword(), "Password reset");
         break;
     }
 }
@@ -304,7 +304,7 @@ void LoginPage::onMainButton() {
 void LoginPage::onEmailSubmitted() {
     if (mode() == Mode::reset) {
         if (!m_isLoading)
-            startDetached(_resetPassword(), "Password reset");
+            startDetached(resetPassword(), "Password reset");
         return;
     }
     m_password->setFocus(Qt::TabFocusReason);
@@ -316,11 +316,11 @@ void LoginPage::onPasswordSubmitted() {
     onMainButton();
 }
 
-QCoro::Task<void> LoginPage::_signIn() {
+QCoro::Task<void> LoginPage::signIn() {
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text().trimmed();
     if (email.isEmpty() || password.isEmpty()) {
-        _showError(kMissingCredentials);
+        showError(kMissingCredentials);
         co_return;
     }
     QPointer<LoginPage> self(this);
@@ -329,20 +329,20 @@ QCoro::Task<void> LoginPage::_signIn() {
         co_await Supabase::client().auth().signInWithPassword(email, password);
     } catch (const AuthException& e) {
         if (self)
-            self->_showError(e.message());
+            self->showError(e.message());
     } catch (...) {
         if (self)
-            self->_showError(kSignInFailed);
+            self->showError(kSignInFailed);
     }
     if (self)
         self->setLoading(false);
 }
 
-QCoro::Task<void> LoginPage::_signUp() {
+QCoro::Task<void> LoginPage::signUp() {
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text().trimmed();
     if (email.isEmpty() || password.isEmpty()) {
-        _showError(kMissingSignUp);
+        showError(kMissingSignUp);
         co_return;
     }
     QPointer<LoginPage> self(this);
@@ -353,19 +353,19 @@ QCoro::Task<void> LoginPage::_signUp() {
             self->showSuccess(kSignUpDone);
     } catch (const AuthException& e) {
         if (self)
-            self->_showError(e.message());
+            self->showError(e.message());
     } catch (...) {
         if (self)
-            self->_showError(kSignUpFailed);
+            self->showError(kSignUpFailed);
     }
     if (self)
         self->setLoading(false);
 }
 
-QCoro::Task<void> LoginPage::_resetPassword() {
+QCoro::Task<void> LoginPage::resetPassword() {
     const QString email = m_email->text().trimmed();
     if (email.isEmpty()) {
-        _showError(kMissingResetEmail);
+        showError(kMissingResetEmail);
         co_return;
     }
     QPointer<LoginPage> self(this);
@@ -380,32 +380,32 @@ QCoro::Task<void> LoginPage::_resetPassword() {
         }
     } catch (const AuthException& e) {
         if (self)
-            self->_showError(e.message());
+            self->showError(e.message());
     } catch (...) {
         if (self)
-            self->_showError(kResetFailed);
+            self->showError(kResetFailed);
     }
     if (self)
         self->setLoading(false);
 }
 
-QCoro::Task<void> LoginPage::_signInWithGoogle() {
+QCoro::Task<void> LoginPage::signInWithGoogle() {
     QPointer<LoginPage> self(this);
     setLoading(true);
     try {
         co_await Supabase::client().auth().signInWithOAuth(QStringLiteral("google"), loginRedirect);
     } catch (const AuthException& e) {
         if (self)
-            self->_showError(e.message());
+            self->showError(e.message());
     } catch (...) {
         if (self)
-            self->_showError(kGoogleFailed);
+            self->showError(kGoogleFailed);
     }
     if (self)
         self->setLoading(false);
 }
 
-void LoginPage::_showError(const QString& message) {
+void LoginPage::showError(const QString& message) {
     showMessageBar(this, message, MessageKind::Error);
 }
 

@@ -56,11 +56,11 @@ private:
     void onEmailSubmitted();
     void onPasswordSubmitted();
 
-    QCoro::Task<void> _signIn();
-    QCoro::Task<void> _signUp();
-    QCoro::Task<void> _resetPassword();
-    QCoro::Task<void> _signInWithGoogle();
-    void _showError(const QString& message);
+    QCoro::Task<void> signIn();
+    QCoro::Task<void> signUp();
+    QCoro::Task<void> resetPassword();
+    QCoro::Task<void> signInWithGoogle();
+    void showError(const QString& message);
     void showSuccess(const QString& message);
 
     bool m_isLoading = false;

@@ -75,14 +75,14 @@ PerfilSetupPage::PerfilSetupPage(QWidget* parent)
     column->addSpacing(8);
     auto* choices = new QHBoxLayout;
     choices->setSpacing(12);
-    m_maestra = _buildGeneroButton(GenderChoice::maestraText(), generoFemenino);
-    m_maestro = _buildGeneroButton(GenderChoice::maestroText(), generoMasculino);
+    m_maestra = buildGeneroButton(GenderChoice::maestraText(), generoFemenino);
+    m_maestro = buildGeneroButton(GenderChoice::maestroText(), generoMasculino);
     choices->addWidget(m_maestra, 1);
     choices->addWidget(m_maestro, 1);
     column->addLayout(choices);
     column->addSpacing(20);
 
-    m_nombres = _buildTextField(QStringLiteral("Nombres"), QStringLiteral("person"));
+    m_nombres = buildTextField(QStringLiteral("Nombres"), QStringLiteral("person"));
     m_nombres->setObjectName(QStringLiteral("nombresField"));
     m_nombres->setValidators({Validators::notEmpty(kRequired)});
     column->addWidget(m_nombres);
@@ -90,10 +90,10 @@ PerfilSetupPage::PerfilSetupPage(QWidget* parent)
 
     auto* surnames = new QHBoxLayout;
     surnames->setSpacing(12);
-    m_paterno = _buildTextField(QStringLiteral("Ape. Paterno"), QStringLiteral("badge"));
+    m_paterno = buildTextField(QStringLiteral("Ape. Paterno"), QStringLiteral("badge"));
     m_paterno->setObjectName(QStringLiteral("paternoField"));
     m_paterno->setValidators({Validators::notEmpty(kRequired)});
-    m_materno = _buildTextField(QStringLiteral("Ape. Materno"), QStringLiteral("badge"));
+    m_materno = buildTextField(QStringLiteral("Ape. Materno"), QStringLiteral("badge"));
     m_materno->setObjectName(QStringLiteral("maternoField"));
     surnames->addWidget(m_paterno, 1, Qt::AlignTop);
     surnames->addWidget(m_materno, 1, Qt::AlignTop);
@@ -107,12 +107,12 @@ PerfilSetupPage::PerfilSetupPage(QWidget* parent)
     m_fecha->setTintBorderWithDate(true);
     connect(m_fecha, &DateField::clicked, this, [this] {
         if (!m_isSaving)
-            _seleccionarFecha();
+            seleccionarFecha();
     });
     column->addWidget(m_fecha);
     column->addSpacing(12);
 
-    m_telefono = _buildTextField(QStringLiteral("Número de Celular"), QStringLiteral("phone"));
+    m_telefono = buildTextField(QStringLiteral("Número de Celular"), QStringLiteral("phone"));
     m_telefono->setObjectName(QStringLiteral("telefonoField"));
     AccountLook::acceptDigitsOnly(m_telefono);
     m_telefono->setValidators({Validators::minLength(kPhoneDigits, kBadPhone)});
@@ -131,7 +131,7 @@ PerfilSetupPage::PerfilSetupPage(QWidget* parent)
             [this] { m_telefono->setFocus(Qt::TabFocusReason); });
     connect(m_telefono, &OutlinedTextField::submitted, this, [this] {
         if (!m_isSaving && !m_isCancelling)
-            startDetached(_guardarPerfil(), "Profile setup");
+            startDetached(guardarPerfil(), "Profile setup");
     });
 
     m_save = new BusyButton(QStringLiteral("Guardar Perfil"), card);
@@ -139,7 +139,7 @@ PerfilSetupPage::PerfilSetupPage(QWidget* parent)
     AccountLook::styleMainButton(m_save);
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!m_isSaving && !m_isCancelling)
-            startDetached(_guardarPerfil(), "Profile setup");
+            startDetached(guardarPerfil(), "Profile setup");
     });
     column->addWidget(m_save);
     column->addSpacing(8);
@@ -157,7 +157,7 @@ PerfilSetupPage::PerfilSetupPage(QWidget* parent)
 
 PerfilSetupPage::~PerfilSetupPage() = default;
 
-GenderChoice* PerfilSetupPage::_buildGeneroButton(const QString& text, const QString& value) {
+GenderChoice* PerfilSetupPage::buildGeneroButton(const QString& text, const QString& value) {
     GenderChoice::Look look;
     look.radius = 12;
     look.chosenBorderWidth = 2.0;
@@ -173,7 +173,7 @@ GenderChoice* PerfilSetupPage::_buildGeneroButton(const QString& text, const QSt
     return choice;
 }
 
-OutlinedTextField* PerfilSetupPage::_buildTextField(const QString& label, const QString& icon) {
+OutlinedTextField* PerfilSetupPage::buildTextField(const QString& label, const QString& icon) {
     auto* field = new OutlinedTextField(label, this);
     field->setPrefixIcon(icon);
     field->setRadius(12);
@@ -202,7 +202,7 @@ void PerfilSetupPage::setSaving(bool saving) {
     m_cancel->setEnabled(!saving && !m_isCancelling);
 }
 
-void PerfilSetupPage::_seleccionarFecha() {
+void PerfilSetupPage::seleccionarFecha() {
     const QDate today = Platform::clock().today();
     SpanishDatePickerDialog::pick(this, QDate(1990, 1, 1), QDate(1940, 1, 1), today, this,
                                   [this](const QDate& d) {
@@ -211,7 +211,7 @@ void PerfilSetupPage::_seleccionarFecha() {
                                   });
 }
 
-QCoro::Task<void> PerfilSetupPage::_guardarPerfil() {
+QCoro::Task<void> PerfilSetupPage::guardarPerfil() {
     if (!OutlinedField::validateAll({m_nombres, m_paterno, m_telefono}))
         co_return;
     if (!m_fecha->date().isValid()) {

@@ -43,12 +43,12 @@ public:
     void setFechaNacimiento(const QDate& date);
 
 private:
-    GenderChoice* _buildGeneroButton(const QString& text, const QString& value);
-    OutlinedTextField* _buildTextField(const QString& label, const QString& icon);
+    GenderChoice* buildGeneroButton(const QString& text, const QString& value);
+    OutlinedTextField* buildTextField(const QString& label, const QString& icon);
     void chooseGenero(const QString& value);
     void setSaving(bool saving);
-    void _seleccionarFecha();
-    QCoro::Task<void> _guardarPerfil();
+    void seleccionarFecha();
+    QCoro::Task<void> guardarPerfil();
     QCoro::Task<void> cancel();
 
     QString m_genero = generoFemenino;

@@ -62,7 +62,7 @@ UpdatePasswordPage::UpdatePasswordPage(std::function<void()> onDone, QWidget* pa
                         QStringLiteral(" QLineEdit { lineedit-password-character: 8226; }"));
     connect(m_password, &OutlinedTextField::submitted, this, [this] {
         if (!m_isLoading && !m_isCancelling)
-            startDetached(_updatePassword(), "Password change");
+            startDetached(updatePassword(), "Password change");
     });
     column->addWidget(m_password);
     column->addSpacing(24);
@@ -72,7 +72,7 @@ UpdatePasswordPage::UpdatePasswordPage(std::function<void()> onDone, QWidget* pa
     AccountLook::styleMainButton(m_update);
     connect(m_update, &QPushButton::clicked, this, [this] {
         if (!m_isLoading && !m_isCancelling)
-            startDetached(_updatePassword(), "Password change");
+            startDetached(updatePassword(), "Password change");
     });
     column->addWidget(m_update);
     column->addSpacing(12);
@@ -99,7 +99,7 @@ void UpdatePasswordPage::setLoading(bool loading) {
     m_cancel->setEnabled(!loading && !m_isCancelling);
 }
 
-QCoro::Task<void> UpdatePasswordPage::_updatePassword() {
+QCoro::Task<void> UpdatePasswordPage::updatePassword() {
     const QString password = m_password->text().trimmed();
     if (password.size() < minimumPasswordLength) {
         showMessageBar(this, kTooShort, MessageKind::Error);

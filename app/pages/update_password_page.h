@@ -30,7 +30,7 @@ public:
 
 private:
     void setLoading(bool loading);
-    QCoro::Task<void> _updatePassword();
+    QCoro::Task<void> updatePassword();
     QCoro::Task<void> cancel();
 
     std::function<void()> m_onDone;

@@ -6,7 +6,7 @@
 
 AlumnoProvider::AlumnoProvider(std::unique_ptr<AlumnoRepository> repository, QObject* parent)
     : QObject(parent)
-    , _repository(repository ? std::move(repository) : std::make_unique<LocalAlumnoRepository>()) {}
+    , m_repository(repository ? std::move(repository) : std::make_unique<LocalAlumnoRepository>()) {}
 
 AlumnoProvider::~AlumnoProvider() = default;
 
@@ -23,34 +23,34 @@ bool AlumnoProvider::precede(const Alumno& a, const Alumno& b) {
 }
 
 void AlumnoProvider::loadAlumnos(const QString& grupoId) {
-    _isLoading = true;
+    m_isLoading = true;
     emit changed();
-    QList<Alumno> alumnos = _repository->getAlumnos(grupoId);
+    QList<Alumno> alumnos = m_repository->getAlumnos(grupoId);
     std::stable_sort(alumnos.begin(), alumnos.end(), &AlumnoProvider::precede);
-    _alumnos = std::move(alumnos);
-    _isLoading = false;
+    m_alumnos = std::move(alumnos);
+    m_isLoading = false;
     emit changed();
 }
 
 void AlumnoProvider::addAlumno(const Alumno& alumno) {
-    _repository->addAlumno(alumno);
+    m_repository->addAlumno(alumno);
     loadAlumnos(alumno.grupoId);
 }
 
 void AlumnoProvider::updateAlumno(const Alumno& alumno) {
-    _repository->updateAlumno(alumno);
+    m_repository->updateAlumno(alumno);
     loadAlumnos(alumno.grupoId);
 }
 
 void AlumnoProvider::deleteAlumno(const Alumno& alumno) {
-    _repository->deleteAlumno(alumno.id);
+    m_repository->deleteAlumno(alumno.id);
     loadAlumnos(alumno.grupoId);
 }
 
 void AlumnoProvider::deleteAlumnosPorGrupo(const QString& grupoId) {
-    _repository->deleteAlumnosPorGrupo(grupoId);
-    if (!_alumnos.isEmpty() && _alumnos.first().grupoId == grupoId) {
-        _alumnos.clear();
+    m_repository->deleteAlumnosPorGrupo(grupoId);
+    if (!m_alumnos.isEmpty() && m_alumnos.first().grupoId == grupoId) {
+        m_alumnos.clear();
         emit changed();
     }
 }

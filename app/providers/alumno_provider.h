@@ -20,8 +20,8 @@ public:
                             QObject* parent = nullptr);
     ~AlumnoProvider() override;
 
-    const QList<Alumno>& alumnos() const { return _alumnos; }
-    bool isLoading() const { return _isLoading; }
+    const QList<Alumno>& alumnos() const { return m_alumnos; }
+    bool isLoading() const { return m_isLoading; }
 
     void loadAlumnos(const QString& grupoId);
     // Each reloads the students of the student's group.
@@ -39,7 +39,7 @@ signals:
     void changed();
 
 private:
-    std::unique_ptr<AlumnoRepository> _repository;
-    QList<Alumno> _alumnos;
-    bool _isLoading = false;
+    std::unique_ptr<AlumnoRepository> m_repository;
+    QList<Alumno> m_alumnos;
+    bool m_isLoading = false;
 };

@@ -4,32 +4,32 @@
 
 AsistenciaProvider::AsistenciaProvider(std::unique_ptr<AsistenciaRepository> repository, QObject* parent)
     : QObject(parent)
-    , _repository(repository ? std::move(repository) : std::make_unique<LocalAsistenciaRepository>()) {}
+    , m_repository(repository ? std::move(repository) : std::make_unique<LocalAsistenciaRepository>()) {}
 
 AsistenciaProvider::~AsistenciaProvider() = default;
 
 void AsistenciaProvider::loadAsistencias(const QString& grupoId, int year, int month) {
-    _isLoading = true;
+    m_isLoading = true;
     emit changed();
-    _asistencias = _repository->getAsistenciasPorGrupoMes(grupoId, year, month);
-    _isLoading = false;
+    m_asistencias = m_repository->getAsistenciasPorGrupoMes(grupoId, year, month);
+    m_isLoading = false;
     emit changed();
 }
 
 MapaAsistencias AsistenciaProvider::getMapaAsistencias() const {
     MapaAsistencias mapa;
-    for (const Asistencia& asistencia : _asistencias)
+    for (const Asistencia& asistencia : m_asistencias)
         mapa[asistencia.alumnoId].insert(asistencia.fecha.date().day(), asistencia);
     return mapa;
 }
 
 void AsistenciaProvider::saveAsistenciasChanges(const QList<Asistencia>& asistencias, const QString& grupoId,
                                                 int year, int month) {
-    _repository->saveAsistencias(asistencias);
+    m_repository->saveAsistencias(asistencias);
     loadAsistencias(grupoId, year, month);
 }
 
 QList<Asistencia> AsistenciaProvider::getAsistenciasPorRango(const QString& grupoId, const QDateTime& start,
                                                              const QDateTime& end) {
-    return _repository->getAsistenciasPorGrupoRango(grupoId, start, end);
+    return m_repository->getAsistenciasPorGrupoRango(grupoId, start, end);
 }

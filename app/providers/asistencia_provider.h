@@ -25,8 +25,8 @@ public:
                                 QObject* parent = nullptr);
     ~AsistenciaProvider() override;
 
-    const QList<Asistencia>& asistencias() const { return _asistencias; }
-    bool isLoading() const { return _isLoading; }
+    const QList<Asistencia>& asistencias() const { return m_asistencias; }
+    bool isLoading() const { return m_isLoading; }
 
     void loadAsistencias(const QString& grupoId, int year, int month);
     // Built anew from asistencias() on every call; of two marks of one
@@ -43,7 +43,7 @@ signals:
     void changed();
 
 private:
-    std::unique_ptr<AsistenciaRepository> _repository;
-    QList<Asistencia> _asistencias;
-    bool _isLoading = false;
+    std::unique_ptr<AsistenciaRepository> m_repository;
+    QList<Asistencia> m_asistencias;
+    bool m_isLoading = false;
 };

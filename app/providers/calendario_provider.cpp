@@ -48,12 +48,12 @@ QList<EventoEspecial> sinExcepcionesDelDia(const QList<EventoEspecial>& eventos,
 
 CalendarioProvider::CalendarioProvider(std::unique_ptr<CalendarioRepository> repository, QObject* parent)
     : QObject(parent)
-    , _repository(repository ? std::move(repository) : std::make_unique<LocalCalendarioRepository>()) {}
+    , m_repository(repository ? std::move(repository) : std::make_unique<LocalCalendarioRepository>()) {}
 
 CalendarioProvider::~CalendarioProvider() = default;
 
 CalendarioEscolar CalendarioProvider::activeCalendario() const {
-    return _calendario ? *_calendario : CalendarioEscolar::fallback();
+    return m_calendario ? *m_calendario : CalendarioEscolar::fallback();
 }
 
 CalendarioSEP CalendarioProvider::util() const {
@@ -73,15 +73,15 @@ void CalendarioProvider::loadCalendario(const std::optional<QString>& centroTrab
     try {
         if (centroTrabajoId && !centroTrabajoId->isEmpty()) {
             if (std::optional<CalendarioEscolar> escuela =
-                    _repository->getCalendarioEscuela(*centroTrabajoId)) {
+                    m_repository->getCalendarioEscuela(*centroTrabajoId)) {
                 qDebug().noquote() << QStringLiteral("📅 Calendario: ESCUELA → \"") + escuela->cicloNombre +
                                           QStringLiteral("\" (id: ") + escuela->id + QLatin1Char(')');
-                _calendario = std::move(escuela);
+                m_calendario = std::move(escuela);
                 emit changed();
                 return;
             }
         }
-        std::optional<CalendarioEscolar> estatal = _repository->getCalendarioEstatal(estado);
+        std::optional<CalendarioEscolar> estatal = m_repository->getCalendarioEstatal(estado);
         if (!estatal) {
             qDebug().noquote()
                 << QStringLiteral(
@@ -91,34 +91,34 @@ void CalendarioProvider::loadCalendario(const std::optional<QString>& centroTrab
             qDebug().noquote() << QStringLiteral(
                 "   ➡ Ejecuta el SQL en Supabase y luego \"Descargar desde la Nube\" "
                 "en Ajustes.");
-            _calendario = CalendarioEscolar::fallback();
+            m_calendario = CalendarioEscolar::fallback();
         } else {
             qDebug().noquote() << QStringLiteral("📅 Calendario: ESTATAL → \"") +
                                       estatal->estadoMexico.value_or(QString()) + QLatin1Char(' ') +
                                       estatal->cicloNombre + QStringLiteral("\" (id: ") + estatal->id +
                                       QLatin1Char(')');
-            _calendario = std::move(estatal);
+            m_calendario = std::move(estatal);
         }
     } catch (...) {
         qDebug().noquote() << QStringLiteral("📅 Calendario: ERROR al cargar → ") +
                                   describe(std::current_exception());
-        _calendario = CalendarioEscolar::fallback();
+        m_calendario = CalendarioEscolar::fallback();
     }
     emit changed();
 }
 
 void CalendarioProvider::loadCalendarioByEstado(const QString& estado) {
-    if (!_calendario || !_calendario->centroTrabajoId)
+    if (!m_calendario || !m_calendario->centroTrabajoId)
         loadCalendario(std::nullopt, estado);
 }
 
-QList<EventoEspecial> CalendarioProvider::_eventosParaEscuela(const QString& centroTrabajoId) const {
+QList<EventoEspecial> CalendarioProvider::eventosParaEscuela(const QString& centroTrabajoId) const {
     const bool deOtraEscuela =
-        _calendario->centroTrabajoId && *_calendario->centroTrabajoId != centroTrabajoId;
+        m_calendario->centroTrabajoId && *m_calendario->centroTrabajoId != centroTrabajoId;
     if (!deOtraEscuela)
-        return _calendario->eventosEspeciales;
+        return m_calendario->eventosEspeciales;
     QList<EventoEspecial> eventos;
-    for (const EventoEspecial& evento : _calendario->eventosEspeciales)
+    for (const EventoEspecial& evento : m_calendario->eventosEspeciales)
         if (!esExcepcion(evento))
             eventos.append(evento);
     return eventos;
@@ -126,32 +126,32 @@ QList<EventoEspecial> CalendarioProvider::_eventosParaEscuela(const QString& cen
 
 void CalendarioProvider::addExcepcion(const QString& centroTrabajoId, const QDate& fecha,
                                       const QString& motivo) {
-    if (!_calendario)
+    if (!m_calendario)
         return;
     const QString dia = textoDia(fecha);
-    QList<EventoEspecial> eventos = sinExcepcionesDelDia(_eventosParaEscuela(centroTrabajoId), dia);
+    QList<EventoEspecial> eventos = sinExcepcionesDelDia(eventosParaEscuela(centroTrabajoId), dia);
     EventoEspecial evento = EventoEspecial::object();
     evento["fecha"] = dia.toStdString();
     evento["tipo"] = tipoExcepcion.toStdString();
     evento["motivo"] = motivo.toStdString();
     eventos.append(std::move(evento));
-    _guardarEscuela(centroTrabajoId, _calendario->copyWith(std::move(eventos)), true);
+    guardarEscuela(centroTrabajoId, m_calendario->copyWith(std::move(eventos)), true);
 }
 
 void CalendarioProvider::removeExcepcion(const QString& centroTrabajoId, const QDate& fecha) {
-    if (!_calendario)
+    if (!m_calendario)
         return;
     const QList<EventoEspecial> eventos =
-        sinExcepcionesDelDia(_eventosParaEscuela(centroTrabajoId), textoDia(fecha));
-    _guardarEscuela(centroTrabajoId, _calendario->copyWith(eventos), true);
+        sinExcepcionesDelDia(eventosParaEscuela(centroTrabajoId), textoDia(fecha));
+    guardarEscuela(centroTrabajoId, m_calendario->copyWith(eventos), true);
 }
 
 void CalendarioProvider::saveCalendarioEscuela(const QString& centroTrabajoId,
                                                const CalendarioEscolar& calendario) {
-    _guardarEscuela(centroTrabajoId, calendario, false);
+    guardarEscuela(centroTrabajoId, calendario, false);
 }
 
-void CalendarioProvider::_guardarEscuela(const QString& centroTrabajoId, const CalendarioEscolar& calendario,
+void CalendarioProvider::guardarEscuela(const QString& centroTrabajoId, const CalendarioEscolar& calendario,
                                          bool eventosDeLaEscuela) {
     try {
         const QDateTime now = Platform::clock().now();
@@ -171,8 +171,8 @@ void CalendarioProvider::_guardarEscuela(const QString& centroTrabajoId, const C
                                    calendario.t2Fin, calendario.t3Inicio, calendario.t3Fin,
                                    propio ? calendario.createdAt : now, now, centroTrabajoId,
                                    calendario.estadoMexico, std::move(eventos), calendario.isActive);
-        _repository->saveCalendario(guardado);
-        _calendario = std::move(guardado);
+        m_repository->saveCalendario(guardado);
+        m_calendario = std::move(guardado);
         emit changed();
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Error saving local calendario: ") +

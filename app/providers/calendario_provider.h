@@ -31,7 +31,7 @@ public:
     ~CalendarioProvider() override;
 
     // The calendar chosen by the last load or save; none before the first.
-    const std::optional<CalendarioEscolar>& calendario() const { return _calendario; }
+    const std::optional<CalendarioEscolar>& calendario() const { return m_calendario; }
     // calendario(), or a new built-in calendar while none is loaded.
     CalendarioEscolar activeCalendario() const;
     // A new classifier over activeCalendario() on every call.
@@ -67,10 +67,10 @@ signals:
 private:
     // The loaded calendar's events as the school may take them: without
     // another school's suspensions.
-    QList<EventoEspecial> _eventosParaEscuela(const QString& centroTrabajoId) const;
-    void _guardarEscuela(const QString& centroTrabajoId, const CalendarioEscolar& calendario,
+    QList<EventoEspecial> eventosParaEscuela(const QString& centroTrabajoId) const;
+    void guardarEscuela(const QString& centroTrabajoId, const CalendarioEscolar& calendario,
                          bool eventosDeLaEscuela);
 
-    std::unique_ptr<CalendarioRepository> _repository;
-    std::optional<CalendarioEscolar> _calendario;
+    std::unique_ptr<CalendarioRepository> m_repository;
+    std::optional<CalendarioEscolar> m_calendario;
 };

@@ -4,17 +4,17 @@
 #include "services/platform.h"
 
 void TablaCalificaciones::clear() {
-    _indice.clear();
-    _evidencias.clear();
+    m_indice.clear();
+    m_evidencias.clear();
 }
 
 void TablaCalificaciones::insert(const Calificacion& calificacion) {
-    auto it = _indice.constFind(calificacion.evidenciaId);
-    if (it == _indice.cend()) {
-        _evidencias.push_back({calificacion.evidenciaId, {}, {}});
-        it = _indice.insert(calificacion.evidenciaId, _evidencias.size() - 1);
+    auto it = m_indice.constFind(calificacion.evidenciaId);
+    if (it == m_indice.cend()) {
+        m_evidencias.push_back({calificacion.evidenciaId, {}, {}});
+        it = m_indice.insert(calificacion.evidenciaId, m_evidencias.size() - 1);
     }
-    PorEvidencia& entrada = _evidencias[*it];
+    PorEvidencia& entrada = m_evidencias[*it];
     const auto alumno = entrada.indiceAlumnos.constFind(calificacion.alumnoId);
     if (alumno == entrada.indiceAlumnos.cend()) {
         entrada.indiceAlumnos.insert(calificacion.alumnoId, entrada.calificaciones.size());
@@ -26,10 +26,10 @@ void TablaCalificaciones::insert(const Calificacion& calificacion) {
 
 std::optional<Calificacion> TablaCalificaciones::value(const QString& evidenciaId,
                                                        const QString& alumnoId) const {
-    const auto it = _indice.constFind(evidenciaId);
-    if (it == _indice.cend())
+    const auto it = m_indice.constFind(evidenciaId);
+    if (it == m_indice.cend())
         return std::nullopt;
-    const PorEvidencia& entrada = _evidencias[*it];
+    const PorEvidencia& entrada = m_evidencias[*it];
     const auto alumno = entrada.indiceAlumnos.constFind(alumnoId);
     if (alumno == entrada.indiceAlumnos.cend())
         return std::nullopt;
@@ -38,19 +38,19 @@ std::optional<Calificacion> TablaCalificaciones::value(const QString& evidenciaI
 
 QStringList TablaCalificaciones::evidenciaIds() const {
     QStringList ids;
-    for (const PorEvidencia& entrada : _evidencias)
+    for (const PorEvidencia& entrada : m_evidencias)
         ids.append(entrada.evidenciaId);
     return ids;
 }
 
 QList<Calificacion> TablaCalificaciones::deEvidencia(const QString& evidenciaId) const {
-    const auto it = _indice.constFind(evidenciaId);
-    return it == _indice.cend() ? QList<Calificacion>() : _evidencias[*it].calificaciones;
+    const auto it = m_indice.constFind(evidenciaId);
+    return it == m_indice.cend() ? QList<Calificacion>() : m_evidencias[*it].calificaciones;
 }
 
 QList<Calificacion> TablaCalificaciones::todas() const {
     QList<Calificacion> result;
-    for (const PorEvidencia& entrada : _evidencias)
+    for (const PorEvidencia& entrada : m_evidencias)
         result.append(entrada.calificaciones);
     return result;
 }
@@ -58,39 +58,39 @@ QList<Calificacion> TablaCalificaciones::todas() const {
 CalificacionProvider::CalificacionProvider(std::unique_ptr<CalificacionRepository> repository,
                                            QObject* parent)
     : QObject(parent)
-    , _repository(repository ? std::move(repository) : std::make_unique<LocalCalificacionRepository>()) {}
+    , m_repository(repository ? std::move(repository) : std::make_unique<LocalCalificacionRepository>()) {}
 
 CalificacionProvider::~CalificacionProvider() = default;
 
 void CalificacionProvider::loadCalificaciones(const QStringList& evidenciaIds) {
-    _isLoading = true;
+    m_isLoading = true;
     emit changed();
-    const QList<Calificacion> leidas = _repository->getCalificacionesPorEvidencias(evidenciaIds);
+    const QList<Calificacion> leidas = m_repository->getCalificacionesPorEvidencias(evidenciaIds);
     TablaCalificaciones tabla;
     for (const Calificacion& calificacion : leidas)
         tabla.insert(calificacion);
-    _calificaciones = std::move(tabla);
-    _isLoading = false;
+    m_calificaciones = std::move(tabla);
+    m_isLoading = false;
     emit changed();
 }
 
 std::optional<Calificacion> CalificacionProvider::getCalificacion(const QString& evidenciaId,
                                                                   const QString& alumnoId) const {
-    return _calificaciones.value(evidenciaId, alumnoId);
+    return m_calificaciones.value(evidenciaId, alumnoId);
 }
 
 void CalificacionProvider::setCalificacion(const QString& alumnoId, const QString& evidenciaId,
                                            double valor) {
-    const std::optional<Calificacion> anterior = _calificaciones.value(evidenciaId, alumnoId);
+    const std::optional<Calificacion> anterior = m_calificaciones.value(evidenciaId, alumnoId);
     const Calificacion calificacion(anterior ? anterior->id : Platform::random().uuid(), evidenciaId,
                                     alumnoId, valor);
-    _repository->saveCalificacion(calificacion);
-    _calificaciones.insert(calificacion);
+    m_repository->saveCalificacion(calificacion);
+    m_calificaciones.insert(calificacion);
     emit changed();
 }
 
 std::optional<double> CalificacionProvider::getPromedioEvidencia(const QString& evidenciaId) const {
-    const QList<Calificacion> calificaciones = _calificaciones.deEvidencia(evidenciaId);
+    const QList<Calificacion> calificaciones = m_calificaciones.deEvidencia(evidenciaId);
     if (calificaciones.isEmpty())
         return std::nullopt;
     double suma = 0.0;

@@ -17,11 +17,11 @@
 // activity and student replaces it where it stands.
 class TablaCalificaciones {
 public:
-    bool isEmpty() const { return _evidencias.empty(); }
+    bool isEmpty() const { return m_evidencias.empty(); }
     void clear();
     void insert(const Calificacion& calificacion);
     std::optional<Calificacion> value(const QString& evidenciaId, const QString& alumnoId) const;
-    bool contains(const QString& evidenciaId) const { return _indice.contains(evidenciaId); }
+    bool contains(const QString& evidenciaId) const { return m_indice.contains(evidenciaId); }
     QStringList evidenciaIds() const;
     // The activity's grades, student by student; empty when it has none.
     QList<Calificacion> deEvidencia(const QString& evidenciaId) const;
@@ -34,8 +34,8 @@ private:
         QHash<QString, qsizetype> indiceAlumnos;
         QList<Calificacion> calificaciones;
     };
-    QHash<QString, size_t> _indice;
-    std::vector<PorEvidencia> _evidencias;
+    QHash<QString, size_t> m_indice;
+    std::vector<PorEvidencia> m_evidencias;
 };
 
 // The grades of the activities last loaded. Synchronous, with the
@@ -48,8 +48,8 @@ public:
                                   QObject* parent = nullptr);
     ~CalificacionProvider() override;
 
-    const TablaCalificaciones& calificaciones() const { return _calificaciones; }
-    bool isLoading() const { return _isLoading; }
+    const TablaCalificaciones& calificaciones() const { return m_calificaciones; }
+    bool isLoading() const { return m_isLoading; }
 
     void loadCalificaciones(const QStringList& evidenciaIds);
     std::optional<Calificacion> getCalificacion(const QString& evidenciaId, const QString& alumnoId) const;
@@ -58,13 +58,13 @@ public:
     void setCalificacion(const QString& alumnoId, const QString& evidenciaId, double valor);
     // The mean of the activity's loaded grades; none without any.
     std::optional<double> getPromedioEvidencia(const QString& evidenciaId) const;
-    QList<Calificacion> getAllLoadedCalificaciones() const { return _calificaciones.todas(); }
+    QList<Calificacion> getAllLoadedCalificaciones() const { return m_calificaciones.todas(); }
 
 signals:
     void changed();
 
 private:
-    std::unique_ptr<CalificacionRepository> _repository;
-    TablaCalificaciones _calificaciones;
-    bool _isLoading = false;
+    std::unique_ptr<CalificacionRepository> m_repository;
+    TablaCalificaciones m_calificaciones;
+    bool m_isLoading = false;
 };

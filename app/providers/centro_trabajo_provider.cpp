@@ -10,13 +10,13 @@
 CentroTrabajoProvider::CentroTrabajoProvider(std::unique_ptr<CentroTrabajoRepository> repository,
                                              QObject* parent)
     : QObject(parent)
-    , _repository(repository ? std::move(repository) : std::make_unique<LocalCentroTrabajoRepository>()) {
-    QTimer::singleShot(0, this, &CentroTrabajoProvider::_firstLoad);
+    , m_repository(repository ? std::move(repository) : std::make_unique<LocalCentroTrabajoRepository>()) {
+    QTimer::singleShot(0, this, &CentroTrabajoProvider::firstLoad);
 }
 
 CentroTrabajoProvider::~CentroTrabajoProvider() = default;
 
-void CentroTrabajoProvider::_firstLoad() {
+void CentroTrabajoProvider::firstLoad() {
     // Runs from the event loop, where nobody could catch for us.
     try {
         loadCentros();
@@ -29,24 +29,24 @@ void CentroTrabajoProvider::_firstLoad() {
 }
 
 void CentroTrabajoProvider::loadCentros() {
-    _isLoading = true;
+    m_isLoading = true;
     emit changed();
-    _centros = _repository->getCentros();
-    _isLoading = false;
+    m_centros = m_repository->getCentros();
+    m_isLoading = false;
     emit changed();
 }
 
 void CentroTrabajoProvider::addCentro(const CentroTrabajo& centro) {
-    _repository->addCentro(centro);
+    m_repository->addCentro(centro);
     loadCentros();
 }
 
 void CentroTrabajoProvider::updateCentro(const CentroTrabajo& centro) {
-    _repository->updateCentro(centro);
+    m_repository->updateCentro(centro);
     loadCentros();
 }
 
 void CentroTrabajoProvider::deleteCentro(const QString& id) {
-    _repository->deleteCentro(id);
+    m_repository->deleteCentro(id);
     loadCentros();
 }

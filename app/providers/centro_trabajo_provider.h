@@ -30,8 +30,8 @@ public:
                                    QObject* parent = nullptr);
     ~CentroTrabajoProvider() override;
 
-    const QList<CentroTrabajo>& centros() const { return _centros; }
-    bool isLoading() const { return _isLoading; }
+    const QList<CentroTrabajo>& centros() const { return m_centros; }
+    bool isLoading() const { return m_isLoading; }
 
     void loadCentros();
     void addCentro(const CentroTrabajo& centro);
@@ -42,9 +42,9 @@ signals:
     void changed();
 
 private:
-    void _firstLoad();
+    void firstLoad();
 
-    std::unique_ptr<CentroTrabajoRepository> _repository;
-    QList<CentroTrabajo> _centros;
-    bool _isLoading = false;
+    std::unique_ptr<CentroTrabajoRepository> m_repository;
+    QList<CentroTrabajo> m_centros;
+    bool m_isLoading = false;
 };

@@ -5,15 +5,15 @@
 
 EvidenciaProvider::EvidenciaProvider(std::unique_ptr<EvidenciaRepository> repository, QObject* parent)
     : QObject(parent)
-    , _repository(repository ? std::move(repository) : std::make_unique<LocalEvidenciaRepository>()) {}
+    , m_repository(repository ? std::move(repository) : std::make_unique<LocalEvidenciaRepository>()) {}
 
 EvidenciaProvider::~EvidenciaProvider() = default;
 
 void EvidenciaProvider::loadEvidencias(const QString& grupoId, int trimestre) {
-    _isLoading = true;
+    m_isLoading = true;
     emit changed();
-    _evidencias = _repository->getEvidenciasPorGrupoTrimestre(grupoId, trimestre);
-    _isLoading = false;
+    m_evidencias = m_repository->getEvidenciasPorGrupoTrimestre(grupoId, trimestre);
+    m_isLoading = false;
     emit changed();
 }
 
@@ -21,23 +21,23 @@ Evidencia EvidenciaProvider::addEvidencia(const QDateTime& fecha, const QString&
                                           const QString& nombre, const QString& rasgoId, int trimestre) {
     const Evidencia evidencia(Platform::random().uuid(), rasgoId, grupoId, trimestre, nombre, std::nullopt,
                               fecha);
-    _repository->saveEvidencia(evidencia);
-    _evidencias.append(evidencia);
+    m_repository->saveEvidencia(evidencia);
+    m_evidencias.append(evidencia);
     emit changed();
     return evidencia;
 }
 
 void EvidenciaProvider::updateEvidencia(const Evidencia& evidencia) {
-    _repository->saveEvidencia(evidencia);
-    const qsizetype index = _evidencias.indexOf(evidencia);
+    m_repository->saveEvidencia(evidencia);
+    const qsizetype index = m_evidencias.indexOf(evidencia);
     if (index >= 0) {
-        _evidencias[index] = evidencia;
+        m_evidencias[index] = evidencia;
         emit changed();
     }
 }
 
 void EvidenciaProvider::deleteEvidencia(const Evidencia& evidencia) {
-    _repository->deleteEvidencia(evidencia);
-    _evidencias.removeAll(evidencia);
+    m_repository->deleteEvidencia(evidencia);
+    m_evidencias.removeAll(evidencia);
     emit changed();
 }

@@ -20,8 +20,8 @@ public:
                                QObject* parent = nullptr);
     ~EvidenciaProvider() override;
 
-    const QList<Evidencia>& evidencias() const { return _evidencias; }
-    bool isLoading() const { return _isLoading; }
+    const QList<Evidencia>& evidencias() const { return m_evidencias; }
+    bool isLoading() const { return m_isLoading; }
 
     void loadEvidencias(const QString& grupoId, int trimestre);
     // A new activity (new id, no description, not deleted), stored, appended
@@ -36,7 +36,7 @@ signals:
     void changed();
 
 private:
-    std::unique_ptr<EvidenciaRepository> _repository;
-    QList<Evidencia> _evidencias;
-    bool _isLoading = false;
+    std::unique_ptr<EvidenciaRepository> m_repository;
+    QList<Evidencia> m_evidencias;
+    bool m_isLoading = false;
 };

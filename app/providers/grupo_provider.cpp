@@ -4,46 +4,46 @@
 
 GrupoProvider::GrupoProvider(std::unique_ptr<GrupoRepository> repository, QObject* parent)
     : QObject(parent)
-    , _repository(repository ? std::move(repository) : std::make_unique<LocalGrupoRepository>()) {}
+    , m_repository(repository ? std::move(repository) : std::make_unique<LocalGrupoRepository>()) {}
 
 GrupoProvider::~GrupoProvider() = default;
 
 void GrupoProvider::loadGrupos(const QString& centroTrabajoId) {
-    _isLoading = true;
+    m_isLoading = true;
     emit changed();
-    _grupos = _repository->getGrupos(centroTrabajoId);
-    _isLoading = false;
+    m_grupos = m_repository->getGrupos(centroTrabajoId);
+    m_isLoading = false;
     emit changed();
 }
 
 QList<Grupo> GrupoProvider::loadAllGrupos() {
-    _isLoading = true;
+    m_isLoading = true;
     emit changed();
-    _grupos = _repository->getAllGruposActive();
-    _isLoading = false;
+    m_grupos = m_repository->getAllGruposActive();
+    m_isLoading = false;
     emit changed();
-    return _grupos;
+    return m_grupos;
 }
 
 void GrupoProvider::addGrupo(const Grupo& grupo) {
-    _repository->addGrupo(grupo);
+    m_repository->addGrupo(grupo);
     loadGrupos(grupo.centroTrabajoId);
 }
 
 void GrupoProvider::updateGrupo(const Grupo& grupo) {
-    _repository->updateGrupo(grupo);
+    m_repository->updateGrupo(grupo);
     loadGrupos(grupo.centroTrabajoId);
 }
 
 void GrupoProvider::deleteGrupo(const Grupo& grupo) {
-    _repository->deleteGrupo(grupo.id);
+    m_repository->deleteGrupo(grupo.id);
     loadGrupos(grupo.centroTrabajoId);
 }
 
 void GrupoProvider::deleteGruposPorEscuela(const QString& centroTrabajoId) {
-    _repository->deleteGruposPorEscuela(centroTrabajoId);
-    if (!_grupos.isEmpty() && _grupos.first().centroTrabajoId == centroTrabajoId) {
-        _grupos.clear();
+    m_repository->deleteGruposPorEscuela(centroTrabajoId);
+    if (!m_grupos.isEmpty() && m_grupos.first().centroTrabajoId == centroTrabajoId) {
+        m_grupos.clear();
         emit changed();
     }
 }

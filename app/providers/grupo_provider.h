@@ -18,8 +18,8 @@ public:
     explicit GrupoProvider(std::unique_ptr<GrupoRepository> repository = nullptr, QObject* parent = nullptr);
     ~GrupoProvider() override;
 
-    const QList<Grupo>& grupos() const { return _grupos; }
-    bool isLoading() const { return _isLoading; }
+    const QList<Grupo>& grupos() const { return m_grupos; }
+    bool isLoading() const { return m_isLoading; }
 
     void loadGrupos(const QString& centroTrabajoId);
     // Returns the list it put into grupos().
@@ -36,7 +36,7 @@ signals:
     void changed();
 
 private:
-    std::unique_ptr<GrupoRepository> _repository;
-    QList<Grupo> _grupos;
-    bool _isLoading = false;
+    std::unique_ptr<GrupoRepository> m_repository;
+    QList<Grupo> m_grupos;
+    bool m_isLoading = false;
 };

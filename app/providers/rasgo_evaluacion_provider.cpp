@@ -7,67 +7,67 @@
 RasgoEvaluacionProvider::RasgoEvaluacionProvider(std::unique_ptr<RasgoEvaluacionRepository> repository,
                                                  QObject* parent)
     : QObject(parent)
-    , _repository(repository ? std::move(repository) : std::make_unique<LocalRasgoEvaluacionRepository>()) {}
+    , m_repository(repository ? std::move(repository) : std::make_unique<LocalRasgoEvaluacionRepository>()) {}
 
 RasgoEvaluacionProvider::~RasgoEvaluacionProvider() = default;
 
 QList<RasgoEvaluacion> RasgoEvaluacionProvider::rasgos() const {
     QList<RasgoEvaluacion> activos;
-    for (const RasgoEvaluacion& rasgo : _rasgos)
+    for (const RasgoEvaluacion& rasgo : m_rasgos)
         if (rasgo.isActive())
             activos.append(rasgo);
     return activos;
 }
 
 void RasgoEvaluacionProvider::loadRasgos(const QString& grupoId) {
-    _isLoading = true;
+    m_isLoading = true;
     emit changed();
-    _rasgos = _repository->getRasgos(grupoId);
-    if (_rasgos.isEmpty())
-        _initDefaultRasgos(grupoId);
-    _isLoading = false;
+    m_rasgos = m_repository->getRasgos(grupoId);
+    if (m_rasgos.isEmpty())
+        initDefaultRasgos(grupoId);
+    m_isLoading = false;
     emit changed();
 }
 
-void RasgoEvaluacionProvider::_initDefaultRasgos(const QString& grupoId) {
+void RasgoEvaluacionProvider::initDefaultRasgos(const QString& grupoId) {
     QList<RasgoEvaluacion> defaults;
     for (const QString& campo : camposFormativos()) {
         defaults.append(RasgoEvaluacion(Platform::random().uuid(), grupoId, campo, nombreExamen, 50));
         defaults.append(RasgoEvaluacion(Platform::random().uuid(), grupoId, campo, nombreProyectos, 50));
     }
-    _repository->saveRasgos(defaults);
-    _rasgos = std::move(defaults);
+    m_repository->saveRasgos(defaults);
+    m_rasgos = std::move(defaults);
 }
 
 void RasgoEvaluacionProvider::addRasgo(const QString& grupoId, const QString& campoFormativo,
                                        const QString& nombre, int porcentaje) {
     const RasgoEvaluacion rasgo(Platform::random().uuid(), grupoId, campoFormativo, nombre, porcentaje);
-    _repository->saveRasgo(rasgo);
-    _rasgos.append(rasgo);
+    m_repository->saveRasgo(rasgo);
+    m_rasgos.append(rasgo);
     emit changed();
 }
 
 void RasgoEvaluacionProvider::updateRasgo(const RasgoEvaluacion& rasgo) {
-    _repository->saveRasgo(rasgo);
-    const qsizetype index = _rasgos.indexOf(rasgo);
+    m_repository->saveRasgo(rasgo);
+    const qsizetype index = m_rasgos.indexOf(rasgo);
     if (index >= 0) {
-        _rasgos[index] = rasgo;
+        m_rasgos[index] = rasgo;
         emit changed();
     }
 }
 
 void RasgoEvaluacionProvider::deleteRasgo(const RasgoEvaluacion& rasgo) {
-    _repository->deleteRasgo(rasgo);
-    const qsizetype index = _rasgos.indexOf(rasgo);
+    m_repository->deleteRasgo(rasgo);
+    const qsizetype index = m_rasgos.indexOf(rasgo);
     if (index >= 0) {
-        _rasgos[index] = rasgo.markAsDeleted();
+        m_rasgos[index] = rasgo.markAsDeleted();
         emit changed();
     }
 }
 
 int RasgoEvaluacionProvider::sumPuntosCampo(const QString& campoFormativo) const {
     int suma = 0;
-    for (const RasgoEvaluacion& rasgo : _rasgos)
+    for (const RasgoEvaluacion& rasgo : m_rasgos)
         if (rasgo.isActive() && rasgo.campoFormativo == campoFormativo)
             suma += rasgo.porcentaje;
     return suma;
@@ -75,7 +75,7 @@ int RasgoEvaluacionProvider::sumPuntosCampo(const QString& campoFormativo) const
 
 QList<RasgoEvaluacion> RasgoEvaluacionProvider::getRasgosPorCampo(const QString& campoFormativo) const {
     QList<RasgoEvaluacion> result;
-    for (const RasgoEvaluacion& rasgo : _rasgos)
+    for (const RasgoEvaluacion& rasgo : m_rasgos)
         if (rasgo.isActive() && rasgo.campoFormativo == campoFormativo)
             result.append(rasgo);
     return result;

@@ -28,11 +28,11 @@ public:
                                      QObject* parent = nullptr);
     ~RasgoEvaluacionProvider() override;
 
-    bool isLoading() const { return _isLoading; }
+    bool isLoading() const { return m_isLoading; }
     // The active traits (no deletedAt), in stored order.
     QList<RasgoEvaluacion> rasgos() const;
     // Every trait of the group, deleted ones included.
-    const QList<RasgoEvaluacion>& allRasgos() const { return _rasgos; }
+    const QList<RasgoEvaluacion>& allRasgos() const { return m_rasgos; }
 
     void loadRasgos(const QString& grupoId);
     void addRasgo(const QString& grupoId, const QString& campoFormativo, const QString& nombre,
@@ -48,9 +48,9 @@ signals:
     void changed();
 
 private:
-    void _initDefaultRasgos(const QString& grupoId);
+    void initDefaultRasgos(const QString& grupoId);
 
-    std::unique_ptr<RasgoEvaluacionRepository> _repository;
-    bool _isLoading = false;
-    QList<RasgoEvaluacion> _rasgos;
+    std::unique_ptr<RasgoEvaluacionRepository> m_repository;
+    bool m_isLoading = false;
+    QList<RasgoEvaluacion> m_rasgos;
 };

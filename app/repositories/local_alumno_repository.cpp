@@ -6,7 +6,7 @@ namespace {
 constexpr bool kLenient = true;
 }
 
-Alumno LocalAlumnoRepository::_deletedCopy(const Alumno& a) {
+Alumno LocalAlumnoRepository::deletedCopy(const Alumno& a) {
     return Alumno(a.id, a.grupoId, a.apellidoPaterno, a.apellidoMaterno, a.nombres, a.genero, std::nullopt,
                   std::nullopt, std::nullopt, std::nullopt, true);
 }
@@ -39,7 +39,7 @@ void LocalAlumnoRepository::deleteAlumno(const QString& id) {
     QList<Alumno> list = StoredList::readForChange<Alumno>(storageKey, kLenient);
     for (Alumno& alumno : list) {
         if (alumno.id == id) {
-            alumno = _deletedCopy(alumno);
+            alumno = deletedCopy(alumno);
             StoredList::write(storageKey, list);
             return;
         }
@@ -51,7 +51,7 @@ void LocalAlumnoRepository::deleteAlumnosPorGrupo(const QString& grupoId) {
     bool changed = false;
     for (Alumno& alumno : list) {
         if (alumno.grupoId == grupoId && !alumno.isDeleted) {
-            alumno = _deletedCopy(alumno);
+            alumno = deletedCopy(alumno);
             changed = true;
         }
     }

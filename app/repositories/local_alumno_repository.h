@@ -16,5 +16,5 @@ public:
 private:
     // The student as a deletion leaves it: identity and names kept, the
     // personal details cleared.
-    static Alumno _deletedCopy(const Alumno& alumno);
+    static Alumno deletedCopy(const Alumno& alumno);
 };

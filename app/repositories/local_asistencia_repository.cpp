@@ -8,13 +8,13 @@ namespace {
 constexpr bool kLenient = true;
 }
 
-QList<Asistencia> LocalAsistenciaRepository::_getAllAsistencias() {
+QList<Asistencia> LocalAsistenciaRepository::getAllAsistencias() {
     return StoredList::read<Asistencia>(storageKey, kLenient);
 }
 
 QList<Asistencia> LocalAsistenciaRepository::getAsistenciasPorGrupoMes(const QString& grupoId, int year, int month) {
     QList<Asistencia> result;
-    for (const Asistencia& a : _getAllAsistencias()) {
+    for (const Asistencia& a : getAllAsistencias()) {
         const QDate day = a.fecha.date();
         if (a.grupoId == grupoId && day.year() == year && day.month() == month)
             result.append(a);
@@ -29,7 +29,7 @@ QList<Asistencia> LocalAsistenciaRepository::getAsistenciasPorGrupoRango(const Q
     const QDate first = start.date();
     const QDate last = end.date();
     QList<Asistencia> result;
-    for (const Asistencia& a : _getAllAsistencias()) {
+    for (const Asistencia& a : getAllAsistencias()) {
         const QDate day = a.fecha.date();
         if (a.grupoId == grupoId && day >= first && day <= last)
             result.append(a);

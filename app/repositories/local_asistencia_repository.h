@@ -14,5 +14,5 @@ public:
 
 private:
     // Every stored mark; an unreadable text reads as none.
-    QList<Asistencia> _getAllAsistencias();
+    QList<Asistencia> getAllAsistencias();
 };

@@ -27,7 +27,7 @@ std::optional<CalendarioEscolar> LocalCalendarioRepository::getCalendarioEscuela
         if (c.isActive && c.centroTrabajoId == centroTrabajoId)
             candidatos.append(c);
     }
-    return _selectBestCalendario(candidatos);
+    return selectBestCalendario(candidatos);
 }
 
 std::optional<CalendarioEscolar> LocalCalendarioRepository::getCalendarioEstatal(const QString& estado) {
@@ -46,15 +46,15 @@ std::optional<CalendarioEscolar> LocalCalendarioRepository::getCalendarioEstatal
         }
         return result;
     };
-    if (auto best = _selectBestCalendario(ofState(estado)))
+    if (auto best = selectBestCalendario(ofState(estado)))
         return best;
-    if (auto best = _selectBestCalendario(ofState(federal)))
+    if (auto best = selectBestCalendario(ofState(federal)))
         return best;
-    return _selectBestCalendario(estatales);
+    return selectBestCalendario(estatales);
 }
 
 std::optional<CalendarioEscolar>
-LocalCalendarioRepository::_selectBestCalendario(const QList<CalendarioEscolar>& candidatos) {
+LocalCalendarioRepository::selectBestCalendario(const QList<CalendarioEscolar>& candidatos) {
     if (candidatos.isEmpty())
         return std::nullopt;
     if (candidatos.size() == 1)

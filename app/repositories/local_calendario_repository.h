@@ -17,5 +17,5 @@ public:
 private:
     // Among several, the one running today with the latest start, else the
     // one ending latest; ties go to the first stored.
-    static std::optional<CalendarioEscolar> _selectBestCalendario(const QList<CalendarioEscolar>& candidatos);
+    static std::optional<CalendarioEscolar> selectBestCalendario(const QList<CalendarioEscolar>& candidatos);
 };

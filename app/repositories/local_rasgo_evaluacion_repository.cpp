@@ -6,20 +6,20 @@ namespace {
 constexpr bool kLenient = false;
 }
 
-QString LocalRasgoEvaluacionRepository::_getKey(const QString& grupoId) { return keyPrefix + grupoId; }
+QString LocalRasgoEvaluacionRepository::getKey(const QString& grupoId) { return keyPrefix + grupoId; }
 
 QList<RasgoEvaluacion> LocalRasgoEvaluacionRepository::getRasgos(const QString& grupoId) {
-    return StoredList::read<RasgoEvaluacion>(_getKey(grupoId), kLenient);
+    return StoredList::read<RasgoEvaluacion>(getKey(grupoId), kLenient);
 }
 
 void LocalRasgoEvaluacionRepository::saveRasgos(const QList<RasgoEvaluacion>& rasgos) {
     if (rasgos.isEmpty())
         return;
-    StoredList::write(_getKey(rasgos.first().grupoId), rasgos);
+    StoredList::write(getKey(rasgos.first().grupoId), rasgos);
 }
 
 void LocalRasgoEvaluacionRepository::saveRasgo(const RasgoEvaluacion& rasgo) {
-    QList<RasgoEvaluacion> list = StoredList::readForChange<RasgoEvaluacion>(_getKey(rasgo.grupoId), kLenient);
+    QList<RasgoEvaluacion> list = StoredList::readForChange<RasgoEvaluacion>(getKey(rasgo.grupoId), kLenient);
     const qsizetype index = list.indexOf(rasgo);
     if (index >= 0)
         list[index] = rasgo;

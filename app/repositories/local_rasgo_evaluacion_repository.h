@@ -14,5 +14,5 @@ public:
     void deleteRasgo(const RasgoEvaluacion& rasgo) override;
 
 private:
-    static QString _getKey(const QString& grupoId);
+    static QString getKey(const QString& grupoId);
 };

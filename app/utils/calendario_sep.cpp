@@ -56,19 +56,19 @@ void warnOnce(const CalendarioEscolar& calendario, const EventoEspecial& evento,
 } // namespace
 
 CalendarioSEP::CalendarioSEP(CalendarioEscolar calendario)
-    : _calendario(std::move(calendario))
-    , _inicioCiclo(_calendario.t1Inicio.date())
-    , _finCiclo(_calendario.t3Fin.date()) {
-    for (const EventoEspecial& evento : _calendario.eventosEspeciales) {
+    : m_calendario(std::move(calendario))
+    , m_inicioCiclo(m_calendario.t1Inicio.date())
+    , m_finCiclo(m_calendario.t3Fin.date()) {
+    for (const EventoEspecial& evento : m_calendario.eventosEspeciales) {
         try {
-            _addEvento(evento);
+            addEvento(evento);
         } catch (const MalformedEvent& e) {
-            warnOnce(_calendario, evento, e.problem);
+            warnOnce(m_calendario, evento, e.problem);
         }
     }
 }
 
-void CalendarioSEP::_addEvento(const EventoEspecial& evento) {
+void CalendarioSEP::addEvento(const EventoEspecial& evento) {
     if (!evento.is_object())
         throw MalformedEvent{QStringLiteral("el evento no es un objeto")};
     const std::optional<QString> tipo = textField(evento, "tipo");
@@ -82,7 +82,7 @@ void CalendarioSEP::_addEvento(const EventoEspecial& evento) {
         const QDate first = dateField(*inicio, "inicio");
         const QDate last = dateField(*fin, "fin");
         if (first <= last)
-            _vacaciones.append({first, last});
+            m_vacaciones.append({first, last});
         return;
     }
     if (!fecha)
@@ -91,27 +91,27 @@ void CalendarioSEP::_addEvento(const EventoEspecial& evento) {
         return;
     const QDate day = dateField(*fecha, "fecha");
     if (*tipo == kFestivo)
-        _festivos.insert(day);
+        m_festivos.insert(day);
     else if (*tipo == kCte)
-        _consejoTecnico.insert(day);
+        m_consejoTecnico.insert(day);
     else
-        _excepciones.insert(day, motivo.value_or(QStringLiteral("Excepción programada")));
+        m_excepciones.insert(day, motivo.value_or(QStringLiteral("Excepción programada")));
 }
 
 TipoDiaEscolar CalendarioSEP::getTipoDia(const QDate& fecha) const {
     // Whole calendar days throughout: no seconds are added, so a change of
     // daylight-saving time inside a range cannot shift a day out of it.
-    if (fecha < _inicioCiclo || fecha > _finCiclo)
+    if (fecha < m_inicioCiclo || fecha > m_finCiclo)
         return TipoDiaEscolar::fueraDeCiclo;
     if (fecha.dayOfWeek() >= Qt::Saturday)
         return TipoDiaEscolar::finDeSemana;
-    if (_excepciones.contains(fecha))
+    if (m_excepciones.contains(fecha))
         return TipoDiaEscolar::excepcion;
-    if (_festivos.contains(fecha))
+    if (m_festivos.contains(fecha))
         return TipoDiaEscolar::festivo;
-    if (_consejoTecnico.contains(fecha))
+    if (m_consejoTecnico.contains(fecha))
         return TipoDiaEscolar::consejoTecnico;
-    for (const auto& [first, last] : _vacaciones) {
+    for (const auto& [first, last] : m_vacaciones) {
         if (fecha >= first && fecha <= last)
             return TipoDiaEscolar::vacaciones;
     }
@@ -139,8 +139,8 @@ QString CalendarioSEP::obtenerTooltipInhabil(const QDate& fecha) const {
 }
 
 std::optional<QString> CalendarioSEP::getMotivoExcepcion(const QDate& fecha) const {
-    const auto it = _excepciones.constFind(fecha);
-    if (it == _excepciones.constEnd())
+    const auto it = m_excepciones.constFind(fecha);
+    if (it == m_excepciones.constEnd())
         return std::nullopt;
     return *it;
 }

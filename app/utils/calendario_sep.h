@@ -21,7 +21,7 @@ class CalendarioSEP {
 public:
     explicit CalendarioSEP(CalendarioEscolar calendario);
 
-    const CalendarioEscolar& calendario() const { return _calendario; }
+    const CalendarioEscolar& calendario() const { return m_calendario; }
 
     // The time of day plays no part.
     TipoDiaEscolar getTipoDia(const QDate& fecha) const;
@@ -35,15 +35,15 @@ public:
     std::optional<QString> getMotivoExcepcion(const QDateTime& fecha) const { return getMotivoExcepcion(fecha.date()); }
 
 private:
-    void _addEvento(const EventoEspecial& evento);
+    void addEvento(const EventoEspecial& evento);
 
-    CalendarioEscolar _calendario;
-    QDate _inicioCiclo;
-    QDate _finCiclo;
+    CalendarioEscolar m_calendario;
+    QDate m_inicioCiclo;
+    QDate m_finCiclo;
     // Vacation ranges (first and last day) rather than every day: a range
     // comes from the cloud and its length is not ours to trust.
-    QList<std::pair<QDate, QDate>> _vacaciones;
-    QSet<QDate> _consejoTecnico;
-    QSet<QDate> _festivos;
-    QHash<QDate, QString> _excepciones;
+    QList<std::pair<QDate, QDate>> m_vacaciones;
+    QSet<QDate> m_consejoTecnico;
+    QSet<QDate> m_festivos;
+    QHash<QDate, QString> m_excepciones;
 };

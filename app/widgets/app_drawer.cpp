@@ -139,7 +139,7 @@ AppDrawer::AppDrawer(QWidget* page, QWidget* parent)
     column->addWidget(m_footer);
 
     setShortName(m_shortName);
-    startDetached(_loadName(), "The drawer's greeting");
+    startDetached(loadName(), "The drawer's greeting");
 }
 
 QPushButton* AppDrawer::addEntry(Entry entry, const QString& icon, const QString& text,
@@ -170,7 +170,7 @@ void AppDrawer::setShortName(const QString& name) {
     m_greeting->setText(QStringLiteral("¡Hola, ") + name + QStringLiteral("!"));
 }
 
-QCoro::Task<void> AppDrawer::_loadName() {
+QCoro::Task<void> AppDrawer::loadName() {
     QPointer<AppDrawer> self(this);
     QString name = defaultShortName;
     try {

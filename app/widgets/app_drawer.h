@@ -38,7 +38,7 @@ private:
     QPushButton* addEntry(Entry entry, const QString& icon, const QString& text, const QColor& iconColor,
                           const QColor& textColor);
     void close();
-    QCoro::Task<void> _loadName();
+    QCoro::Task<void> loadName();
     void setShortName(const QString& name);
 
     QPointer<QWidget> m_page;

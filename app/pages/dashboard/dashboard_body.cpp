@@ -43,45 +43,45 @@ QDate today() {
 
 } // namespace
 
-void DashboardPage::_scheduleRebuild() {
-    if (_rebuildPending)
+void DashboardPage::scheduleRebuild() {
+    if (m_rebuildPending)
         return;
-    _rebuildPending = true;
+    m_rebuildPending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            _rebuildPending = false;
-            _rebuild();
+            m_rebuildPending = false;
+            rebuild();
         },
         Qt::QueuedConnection);
 }
 
-void DashboardPage::_rebuild() {
-    if (_loading) {
-        _body->setCurrentIndex(0);
+void DashboardPage::rebuild() {
+    if (m_loading) {
+        m_body->setCurrentIndex(0);
         return;
     }
-    QScrollBar* bar = _scroll->verticalScrollBar();
+    QScrollBar* bar = m_scroll->verticalScrollBar();
     const int scrolled = bar->value();
-    auto* centring = static_cast<QHBoxLayout*>(_scroll->widget()->layout());
-    if (_content) {
-        centring->removeWidget(_content);
-        _content->hide();
-        _content->deleteLater();
-        _content = nullptr;
+    auto* centring = static_cast<QHBoxLayout*>(m_scroll->widget()->layout());
+    if (m_content) {
+        centring->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+        m_content = nullptr;
     }
     while (centring->count() > 0)
         delete centring->takeAt(0);
-    _content = _buildContent();
+    m_content = buildContent();
     centring->addStretch(0);
-    centring->addWidget(_content, 1);
+    centring->addWidget(m_content, 1);
     centring->addStretch(0);
-    _body->setCurrentIndex(1);
+    m_body->setCurrentIndex(1);
     QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
     emit rebuilt();
 }
 
-QWidget* DashboardPage::_buildContent() {
+QWidget* DashboardPage::buildContent() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardContent"));
     content->setMaximumWidth(DashboardLook::maxContentWidth);
@@ -92,12 +92,12 @@ QWidget* DashboardPage::_buildContent() {
 
     AppStores& stores = AppStores::current();
     const QList<Grupo>& grupos = stores.grupos().grupos();
-    const QList<CentroTrabajo> centros = _centrosActivos();
+    const QList<CentroTrabajo> centros = centrosActivos();
     const QDate hoy = today();
 
-    auto* header = new DashboardHeader(_greeting, centros, grupos, _centro, _grupo, content);
+    auto* header = new DashboardHeader(m_greeting, centros, grupos, m_centro, m_grupo, content);
     connect(header, &DashboardHeader::escuelaElegida, this, [this](const QString& id) {
-        for (const CentroTrabajo& c : _centrosActivos()) {
+        for (const CentroTrabajo& c : centrosActivos()) {
             if (c.id == id) {
                 onEscuelaSelected(c);
                 return;
@@ -116,13 +116,13 @@ QWidget* DashboardPage::_buildContent() {
 
     auto* support = new SupportBanner(content);
     connect(support, &SupportBanner::contactar, this,
-            [this] { startDetached(_launchWhatsApp(QPointer<DashboardPage>(this)), "Support link"); });
+            [this] { startDetached(launchWhatsApp(QPointer<DashboardPage>(this)), "Support link"); });
     column->addWidget(support);
 
-    _attendanceCard = nullptr;
+    m_attendanceCard = nullptr;
     if (grupos.isEmpty()) {
         auto* empty = new EmptyRecordCard(content);
-        connect(empty, &EmptyRecordCard::administrar, this, [this] { _open(new CentrosTrabajoPage); });
+        connect(empty, &EmptyRecordCard::administrar, this, [this] { open(new CentrosTrabajoPage); });
         column->addWidget(empty);
         column->addStretch(1);
         return content;
@@ -130,23 +130,23 @@ QWidget* DashboardPage::_buildContent() {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(24);
-    if (_grupo) {
+    if (m_grupo) {
         AttendanceCardModel model;
-        model.grupo = *_grupo;
-        model.loading = _cardLoading();
-        model.alumnos = _alumnosDelGrupo();
+        model.grupo = *m_grupo;
+        model.loading = cardLoading();
+        model.alumnos = alumnosDelGrupo();
         model.today = hoy;
-        model.selectedDate = _selectedDate;
-        model.weekBase = _currentWeekBase;
+        model.selectedDate = m_selectedDate;
+        model.weekBase = m_currentWeekBase;
         // The days shown are read for this group alone, whatever month the
         // shared store holds, so that a week across a month end is whole.
-        const QList<QDate> days = Logic::weekDays(_currentWeekBase);
+        const QList<QDate> days = Logic::weekDays(m_currentWeekBase);
         try {
             AsistenciaProvider& asistencias = stores.asistencias();
-            model.marks = asistencias.getAsistenciasPorRango(_grupo->id, startOf(days.first()), startOf(days.last()));
-            if (_selectedDate < days.first() || _selectedDate > days.last())
-                model.marks += asistencias.getAsistenciasPorRango(_grupo->id, startOf(_selectedDate),
-                                                                  startOf(_selectedDate));
+            model.marks = asistencias.getAsistenciasPorRango(m_grupo->id, startOf(days.first()), startOf(days.last()));
+            if (m_selectedDate < days.first() || m_selectedDate > days.last())
+                model.marks += asistencias.getAsistenciasPorRango(m_grupo->id, startOf(m_selectedDate),
+                                                                  startOf(m_selectedDate));
         } catch (const std::exception& e) {
             qWarning().noquote() << "Dashboard: week marks" << QString::fromUtf8(e.what());
         }
@@ -157,10 +157,10 @@ QWidget* DashboardPage::_buildContent() {
         connect(card, &AttendanceCard::suspenderClase, this, [this] { showSuspenderClaseModal(); });
         connect(card, &AttendanceCard::reanudarClases, this, &DashboardPage::reanudarClases);
         connect(card, &AttendanceCard::verPaseCompleto, this, [this] {
-            if (_grupo)
-                _open(new AsistenciaCompletaPage(_grupo->id, _grupo->nombreGenerado()));
+            if (m_grupo)
+                open(new AsistenciaCompletaPage(m_grupo->id, m_grupo->nombreGenerado()));
         });
-        _attendanceCard = card;
+        m_attendanceCard = card;
         row->addWidget(card, 1, Qt::AlignTop);
     } else {
         row->addStretch(1);
@@ -172,13 +172,13 @@ QWidget* DashboardPage::_buildContent() {
     auto* sideColumn = new QVBoxLayout(side);
     sideColumn->setContentsMargins(0, 0, 0, 0);
     sideColumn->setSpacing(20);
-    const int activo = Logic::activeTrimester(_trimesterRanges, hoy);
-    if (_grupo && activo > 0) {
-        if (const auto info = Logic::getTriInfo(_trimesterRanges, activo, hoy)) {
+    const int activo = Logic::activeTrimester(m_trimesterRanges, hoy);
+    if (m_grupo && activo > 0) {
+        if (const auto info = Logic::getTriInfo(m_trimesterRanges, activo, hoy)) {
             auto* active = new ActiveTrimesterCard(*info, side);
             connect(active, &ActiveTrimesterCard::registrar, this, [this, activo] {
-                if (_grupo)
-                    _open(new TrimestrePage(_grupo->id, _grupo->nombreGenerado(), activo));
+                if (m_grupo)
+                    open(new TrimestrePage(m_grupo->id, m_grupo->nombreGenerado(), activo));
             });
             sideColumn->addWidget(active);
         }
@@ -187,21 +187,21 @@ QWidget* DashboardPage::_buildContent() {
     connect(tools, &ToolsPanel::toolChosen, this, [this](ToolsPanel::Tool tool) {
         switch (tool) {
         case ToolsPanel::Tool::gestionEscolar:
-            _open(new CentrosTrabajoPage);
+            open(new CentrosTrabajoPage);
             break;
         case ToolsPanel::Tool::videoteca:
-            _open(new VideotecaNemPage);
+            open(new VideotecaNemPage);
             break;
         case ToolsPanel::Tool::ruleta:
-            if (_grupo)
-                _open(new RuletaPage(_grupo->id, _grupo->nombreGenerado()));
+            if (m_grupo)
+                open(new RuletaPage(m_grupo->id, m_grupo->nombreGenerado()));
             break;
         case ToolsPanel::Tool::equipos:
-            if (_grupo)
-                _open(new EquiposPage(_grupo->id, _grupo->nombreGenerado()));
+            if (m_grupo)
+                open(new EquiposPage(m_grupo->id, m_grupo->nombreGenerado()));
             break;
         case ToolsPanel::Tool::caraCruz:
-            _open(new CaraCruzPage);
+            open(new CaraCruzPage);
             break;
         case ToolsPanel::Tool::planificador:
             break;
@@ -212,10 +212,10 @@ QWidget* DashboardPage::_buildContent() {
     row->addWidget(side, 0, Qt::AlignTop);
     column->addLayout(row);
 
-    auto* grid = new TrimesterGrid(_trimesterRanges, hoy, _grupo.has_value(), content);
+    auto* grid = new TrimesterGrid(m_trimesterRanges, hoy, m_grupo.has_value(), content);
     connect(grid, &TrimesterGrid::trimestreElegido, this, [this](int n) {
-        if (_grupo)
-            _open(new TrimestrePage(_grupo->id, _grupo->nombreGenerado(), n));
+        if (m_grupo)
+            open(new TrimestrePage(m_grupo->id, m_grupo->nombreGenerado(), n));
     });
     column->addWidget(grid);
     column->addStretch(1);
