@@ -9,14 +9,29 @@ function(plumaris_defaults target)
 endfunction()
 
 # A QtTest executable registered with ctest, run on the offscreen platform.
-# plumaris_test(NAME SOURCES a.cpp b.cpp LIBS x y)
+#   plumaris_test(NAME SOURCES a.cpp ... [LIBS x ...] [TZ zone] [CLOUD] [ENV VAR=value ...])
+# Every test sees tests/ on its include path (the shared fixtures). TZ runs it
+# in that time zone. CLOUD builds the local cloud first and gives its path as
+# PLUMARIS_LOCALCLOUD (and PLUMARIS_SAMPLES_DIR for its sample files). A
+# missing source file or library fails at configure or build time: nothing
+# here is optional.
 function(plumaris_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "CLOUD" "TZ" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   plumaris_defaults(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  set(env "QT_QPA_PLATFORM=offscreen;PLUMARIS_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLUMARIS_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(T_TZ)
+    list(APPEND env "TZ=${T_TZ}")
+  endif()
+  if(T_CLOUD)
+    add_dependencies(${name} plumaris-localcloud)
+    target_compile_definitions(${name} PRIVATE
+      PLUMARIS_LOCALCLOUD="$<TARGET_FILE:plumaris-localcloud>"
+      PLUMARIS_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/localcloud/samples")
+  endif()
+  list(APPEND env ${T_ENV})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PLUMARIS_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLUMARIS_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${T_ENV}"
-    TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()

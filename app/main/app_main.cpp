@@ -1,10 +1,10 @@
 #include "app_main.h"
 
-#include "main/env_file.h"
+#include "utils/env_file.h"
 #include "main/error_hook.h"
 #include "main/window_size.h"
 #include "main/zaravu_riz.h"
-#include "pages/account/detached.h"
+#include "utils/detached.h"
 #include "widgets/restart_widget.h"
 
 #include "engine/engine_context.h"

@@ -1,6 +1,6 @@
 #include "main/zaravu_riz.h"
 
-#include "pages/auth_gate.h"
+#include "pages/routes.h"
 #include "providers/app_stores.h"
 #include "providers/theme_provider.h"
 #include "widgets/app_look.h"
@@ -26,7 +26,7 @@ ZaravuRiz::ZaravuRiz(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new Navigator(this);
     layout->addWidget(m_navigator);
-    m_navigator->push(AuthGate::build());
+    m_navigator->push(Routes::makeGate());
 }
 
 ZaravuRiz::~ZaravuRiz() {

@@ -1,11 +1,9 @@
 #include "widgets/app_drawer.h"
 
-#include "pages/account/detached.h"
-#include "pages/placeholder_pages.h"
-#include "pages/sign_out.h"
 #include "plugins/application_info/application_info_client.h"
 #include "services/platform.h"
 #include "services/preferences_service.h"
+#include "utils/detached.h"
 #include "widgets/app_look.h"
 #include "widgets/app_theme.h"
 #include "widgets/drawer_overlay.h"
@@ -76,9 +74,10 @@ QFrame* divider(QWidget* parent) {
 
 } // namespace
 
-AppDrawer::AppDrawer(QWidget* page, QWidget* parent)
+AppDrawer::AppDrawer(QWidget* page, Navigate navigate, QWidget* parent)
     : QWidget(parent)
-    , m_page(page) {
+    , m_page(page)
+    , m_navigate(std::move(navigate)) {
     setObjectName(QStringLiteral("AppDrawer"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -203,46 +202,26 @@ void AppDrawer::close() {
 
 void AppDrawer::choose(Entry entry) {
     const QPointer<QWidget> page = m_page;
+    const Navigate navigate = m_navigate;
     close();
+    if (!page || !navigate)
+        return;
+    // Signing out asks its question at once; the other entries wait for
+    // the slide-out.
     if (entry == Entry::cerrarSesion) {
-        // The drawer is gone once it has closed; the sign-out belongs to the page.
-        startDetached(
-            [](QPointer<QWidget> holder) -> QCoro::Task<void> {
-                if (holder)
-                    co_await signOutSafely(holder);
-            }(page),
-            "Signing out");
+        navigate(page, entry);
         return;
     }
-    if (!page)
-        return;
-    QTimer::singleShot(navigationDelayMs, page.data(), [page, entry] {
-        Navigator* navigator = page ? Navigator::of(page) : nullptr;
-        if (!navigator)
-            return;
-        switch (entry) {
-        case Entry::inicio:
-            navigator->popToFirst();
-            break;
-        case Entry::videoteca:
-            navigator->push(new VideotecaNemPage);
-            break;
-        case Entry::escuelas:
-            navigator->push(new CentrosTrabajoPage);
-            break;
-        case Entry::ajustes:
-            navigator->push(new AjustesPage);
-            break;
-        case Entry::cerrarSesion:
-            break;
-        }
+    QTimer::singleShot(navigationDelayMs, page.data(), [page, navigate, entry] {
+        if (page)
+            navigate(page, entry);
     });
 }
 
-AppDrawer* openAppDrawer(QWidget* page) {
+AppDrawer* openAppDrawer(QWidget* page, AppDrawer::Navigate navigate) {
     if (!page)
         return nullptr;
-    auto* drawer = new AppDrawer(page);
+    auto* drawer = new AppDrawer(page, std::move(navigate));
     DrawerOverlay::openOn(page, drawer);
     return drawer;
 }

@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -22,8 +24,13 @@ public:
     static constexpr int navigationDelayMs = 250;
     static inline const QString defaultShortName = QStringLiteral("Maestro(a)");
 
-    // `page` is the screen that holds the drawer; the entries navigate from it.
-    explicit AppDrawer(QWidget* page, QWidget* parent = nullptr);
+    // Carries out an entry from the screen that held the drawer; the drawer
+    // itself knows no screen.
+    using Navigate = std::function<void(QWidget* page, Entry entry)>;
+
+    // `page` is the screen that holds the drawer; the entries navigate from
+    // it through `navigate`, which runs only while `page` still exists.
+    AppDrawer(QWidget* page, Navigate navigate, QWidget* parent = nullptr);
 
     QString shortName() const { return m_shortName; }
     QString versionLine() const { return m_versionLine; }
@@ -42,6 +49,7 @@ private:
     void setShortName(const QString& name);
 
     QPointer<QWidget> m_page;
+    Navigate m_navigate;
     QString m_shortName = defaultShortName;
     QString m_versionLine;
     QLabel* m_greeting = nullptr;
@@ -50,4 +58,4 @@ private:
 };
 
 // Opens a new drawer over `page` (the screen that places it) and returns it.
-AppDrawer* openAppDrawer(QWidget* page);
+AppDrawer* openAppDrawer(QWidget* page, AppDrawer::Navigate navigate);

@@ -3,9 +3,9 @@
 
 #include "main/zaravu_riz.h"
 #include "main_window.h"
-#include "pages/auth_gate.h"
-#include "pages/login_page.h"
-#include "pages/perfil_setup_page.h"
+#include "pages/gate/auth_gate.h"
+#include "pages/account/login_page.h"
+#include "pages/account/perfil_setup_page.h"
 #include "plugins/preference_store/preference_store_client.h"
 #include "services/logging_service.h"
 #include "services/platform.h"

@@ -1,9 +1,9 @@
 // The dashboard's body, built anew from the page's state and the shared
 // stores whenever either changes.
 
-#include "pages/dashboard_page.h"
+#include "pages/dashboard/dashboard_page.h"
 
-#include "pages/account/detached.h"
+#include "utils/detached.h"
 #include "pages/dashboard/attendance_card.h"
 #include "pages/dashboard/dashboard_banners.h"
 #include "pages/dashboard/dashboard_header.h"
@@ -11,7 +11,7 @@
 #include "pages/dashboard/dashboard_look.h"
 #include "pages/dashboard/tools_panel.h"
 #include "pages/dashboard/trimester_cards.h"
-#include "pages/placeholder_pages.h"
+#include "pages/routes.h"
 #include "providers/app_stores.h"
 #include "providers/asistencia_provider.h"
 #include "providers/calendario_provider.h"
@@ -122,7 +122,7 @@ QWidget* DashboardPage::buildContent() {
     m_attendanceCard = nullptr;
     if (grupos.isEmpty()) {
         auto* empty = new EmptyRecordCard(content);
-        connect(empty, &EmptyRecordCard::administrar, this, [this] { open(new CentrosTrabajoPage); });
+        connect(empty, &EmptyRecordCard::administrar, this, [this] { Routes::openCentrosTrabajo(this); });
         column->addWidget(empty);
         column->addStretch(1);
         return content;
@@ -158,7 +158,7 @@ QWidget* DashboardPage::buildContent() {
         connect(card, &AttendanceCard::reanudarClases, this, &DashboardPage::reanudarClases);
         connect(card, &AttendanceCard::verPaseCompleto, this, [this] {
             if (m_grupo)
-                open(new AsistenciaCompletaPage(m_grupo->id, m_grupo->nombreGenerado()));
+                Routes::openAsistenciaCompleta(this, m_grupo->id, m_grupo->nombreGenerado());
         });
         m_attendanceCard = card;
         row->addWidget(card, 1, Qt::AlignTop);
@@ -178,7 +178,7 @@ QWidget* DashboardPage::buildContent() {
             auto* active = new ActiveTrimesterCard(*info, side);
             connect(active, &ActiveTrimesterCard::registrar, this, [this, activo] {
                 if (m_grupo)
-                    open(new TrimestrePage(m_grupo->id, m_grupo->nombreGenerado(), activo));
+                    Routes::openTrimestre(this, m_grupo->id, m_grupo->nombreGenerado(), activo);
             });
             sideColumn->addWidget(active);
         }
@@ -187,21 +187,21 @@ QWidget* DashboardPage::buildContent() {
     connect(tools, &ToolsPanel::toolChosen, this, [this](ToolsPanel::Tool tool) {
         switch (tool) {
         case ToolsPanel::Tool::gestionEscolar:
-            open(new CentrosTrabajoPage);
+            Routes::openCentrosTrabajo(this);
             break;
         case ToolsPanel::Tool::videoteca:
-            open(new VideotecaNemPage);
+            Routes::openVideoteca(this);
             break;
         case ToolsPanel::Tool::ruleta:
             if (m_grupo)
-                open(new RuletaPage(m_grupo->id, m_grupo->nombreGenerado()));
+                Routes::openRuleta(this, m_grupo->id, m_grupo->nombreGenerado());
             break;
         case ToolsPanel::Tool::equipos:
             if (m_grupo)
-                open(new EquiposPage(m_grupo->id, m_grupo->nombreGenerado()));
+                Routes::openEquipos(this, m_grupo->id, m_grupo->nombreGenerado());
             break;
         case ToolsPanel::Tool::caraCruz:
-            open(new CaraCruzPage);
+            Routes::openCaraCruz(this);
             break;
         case ToolsPanel::Tool::planificador:
             break;
@@ -215,7 +215,7 @@ QWidget* DashboardPage::buildContent() {
     auto* grid = new TrimesterGrid(m_trimesterRanges, hoy, m_grupo.has_value(), content);
     connect(grid, &TrimesterGrid::trimestreElegido, this, [this](int n) {
         if (m_grupo)
-            open(new TrimestrePage(m_grupo->id, m_grupo->nombreGenerado(), n));
+            Routes::openTrimestre(this, m_grupo->id, m_grupo->nombreGenerado(), n);
     });
     column->addWidget(grid);
     column->addStretch(1);

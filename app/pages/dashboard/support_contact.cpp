@@ -1,6 +1,6 @@
 #include "pages/dashboard/support_contact.h"
 
-#include "main/env_file.h"
+#include "utils/env_file.h"
 
 #include <QFile>
 #include <QRegularExpression>

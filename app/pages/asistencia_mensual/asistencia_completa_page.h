@@ -1,0 +1,18 @@
+#pragma once
+
+#include "widgets/placeholder_page.h"
+
+// Stand-in until the screen is built; keeps what its opener passed.
+class AsistenciaCompletaPage : public PlaceholderPage {
+    Q_OBJECT
+public:
+    AsistenciaCompletaPage(QString grupoId, QString grupoNombre, QWidget* parent = nullptr)
+        : PlaceholderPage(QStringLiteral("Pase de Lista"), parent), m_grupoId(std::move(grupoId)),
+          m_grupoNombre(std::move(grupoNombre)) {}
+    const QString& grupoId() const { return m_grupoId; }
+    const QString& grupoNombre() const { return m_grupoNombre; }
+
+private:
+    QString m_grupoId;
+    QString m_grupoNombre;
+};

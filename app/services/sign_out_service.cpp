@@ -1,0 +1,29 @@
+#include "services/sign_out_service.h"
+
+#include "services/preferences_service.h"
+#include "services/sync_service.h"
+#include "supabase/supabase_client.h"
+
+QCoro::Task<bool> SignOutService::signOutSafely(QPointer<QObject> context, ConfirmDiscard confirmDiscard) {
+    // A download still writing keys would bring the record back after the
+    // wipe, and an upload would send it under the ending session.
+    co_await SyncService::waitUntilIdle();
+    if (SyncService::hasUnsentChanges()) {
+        const bool uploaded = co_await SyncService::uploadLocalData();
+        if (!context)
+            co_return false;
+        if (!uploaded || SyncService::hasUnsentChanges()) {
+            const bool discard = confirmDiscard ? co_await confirmDiscard() : false;
+            if (!discard || !context)
+                co_return false;
+            co_await SyncService::waitUntilIdle();
+        }
+    }
+    if (!context)
+        co_return false;
+    PreferencesService::clearAllUserData();
+    // Ends the session here at once, whether or not the service answers.
+    if (plumaris::supabase::Supabase::isInitialized())
+        co_await plumaris::supabase::Supabase::client().auth().signOut();
+    co_return true;
+}

@@ -1,0 +1,47 @@
+#include "widgets/unsent_changes_dialog.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+// The teacher's answer, as a signal a coroutine can await.
+class DiscardAnswer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void answered(bool discard);
+};
+
+} // namespace
+
+QCoro::Task<bool> askDiscardUnsentChanges(QWidget* context) {
+    if (!context)
+        co_return false;
+    auto* box = new QMessageBox(QMessageBox::Warning, UnsentChangesTexts::title, UnsentChangesTexts::text,
+                                QMessageBox::NoButton, context->window());
+    box->setObjectName(QStringLiteral("unsentChangesDialog"));
+    QPushButton* stay = box->addButton(UnsentChangesTexts::stay, QMessageBox::RejectRole);
+    QPushButton* leave = box->addButton(UnsentChangesTexts::signOutAnyway, QMessageBox::DestructiveRole);
+    box->setDefaultButton(stay);
+    box->setEscapeButton(stay);
+    auto* answer = new DiscardAnswer(box);
+    QObject::connect(box, &QMessageBox::buttonClicked, answer, [answer, leave](QAbstractButton* button) {
+        answer->setProperty("discard", button == leave);
+    });
+    QObject::connect(box, &QDialog::finished, answer, [answer, box](int) {
+        const bool discard = answer->property("discard").toBool();
+        box->deleteLater();
+        emit answer->answered(discard);
+    });
+    box->open();
+    const bool discard = co_await qCoro(answer, &DiscardAnswer::answered);
+    co_return bool(discard);
+}
+
+#include "unsent_changes_dialog.moc"
