@@ -1,0 +1,69 @@
+#include "widgets/confirm_dialog.h"
+
+#include "widgets/material_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace MaterialColors;
+
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& confirmText, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("confirmDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(16);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("confirmTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    QFont font = heading->font();
+    font.setPixelSize(20);
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    column->addWidget(heading);
+    m_text = new QLabel(text, this);
+    m_text->setObjectName(QStringLiteral("confirmText"));
+    // Record names end up in these texts.
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setMinimumWidth(320);
+    column->addWidget(m_text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    m_cancel->setObjectName(QStringLiteral("confirmCancel"));
+    m_cancel->setFlat(true);
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }")
+                                .arg(QColor(grey600).name()));
+    m_confirm = new QPushButton(confirmText, this);
+    m_confirm->setObjectName(QStringLiteral("confirmAccept"));
+    m_confirm->setCursor(Qt::PointingHandCursor);
+    m_confirm->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
+                       "padding: 8px 16px; } QPushButton:disabled { background: %2; }")
+            .arg(QColor(red).name(), QColor(red200).name()));
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_confirm);
+    column->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            emit confirmed();
+    });
+}
+
+QString ConfirmDialog::text() const {
+    return m_text->text();
+}
+
+void ConfirmDialog::setBusy(bool busy) {
+    m_busy = busy;
+    m_confirm->setEnabled(!busy);
+    m_cancel->setEnabled(!busy);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// A modal question before something is removed: title, plain text,
+// "Cancelar" (grey, closes at once) and a red confirming button. The
+// confirming button only emits confirmed(); whoever opened the dialog does
+// the work and closes it afterwards (with setBusy(true) meanwhile, so a
+// second click does nothing). Open it with open().
+class ConfirmDialog : public QDialog {
+    Q_OBJECT
+public:
+    ConfirmDialog(const QString& title, const QString& text, const QString& confirmText, QWidget* parent = nullptr);
+
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* confirmButton() const { return m_confirm; }
+    QString text() const;
+    bool isBusy() const { return m_busy; }
+    void setBusy(bool busy);
+
+signals:
+    void confirmed();
+
+private:
+    QLabel* m_text;
+    QPushButton* m_cancel;
+    QPushButton* m_confirm;
+    bool m_busy = false;
+};

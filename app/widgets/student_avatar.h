@@ -1,0 +1,20 @@
+#pragma once
+
+#include "widgets/card.h"
+
+#include <QString>
+
+// A student's round avatar: a face in pink on pink 50 for "femenino"
+// (any letter case), in blue on blue 50 for anything else. Object name
+// "avatarFemenino" or "avatarMasculino".
+class StudentAvatar : public Card {
+    Q_OBJECT
+public:
+    explicit StudentAvatar(const QString& genero, int diameter = 36, QWidget* parent = nullptr);
+
+    static bool isFemenino(const QString& genero);
+    bool femenino() const { return m_femenino; }
+
+private:
+    bool m_femenino;
+};
