@@ -1,7 +1,7 @@
 #include "engine/messenger.h"
 #include "plugins/application_info/application_info_client.h"
 #include "plugins/application_info/application_info_host.h"
-#include "task_helpers.h"
+#include "fixtures/sync/await_task.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -22,7 +22,7 @@ void TestApplicationInfo::versionAndBuildComeFromTheBuild() {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quenda NEM"));
     engine::Messenger m;
     ApplicationInfoHost host(m.host());
-    const plugins::ApplicationInfo info = testing::settle(ApplicationInfoClient(m.app()).get());
+    const plugins::ApplicationInfo info = synctest::await(ApplicationInfoClient(m.app()).get());
     QCOMPARE(info.version, QStringLiteral(EXPECTED_VERSION));
     QCOMPARE(info.buildNumber, QStringLiteral(EXPECTED_BUILD_NUMBER));
     QCOMPARE(info.appName, QStringLiteral("Quenda NEM"));
@@ -31,7 +31,7 @@ void TestApplicationInfo::versionAndBuildComeFromTheBuild() {
 void TestApplicationInfo::missingHostIsAnError() {
     engine::Messenger m;
     try {
-        testing::settle(ApplicationInfoClient(m.app()).get());
+        synctest::await(ApplicationInfoClient(m.app()).get());
         QFAIL("no error without a host");
     } catch (const ApplicationInfoError& e) {
         QCOMPARE(e.code(), QStringLiteral("channel-not-registered"));

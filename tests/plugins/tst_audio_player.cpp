@@ -3,7 +3,7 @@
 #include "plugins/audio_player/audio_player_channel.h"
 #include "plugins/audio_player/audio_player_client.h"
 #include "plugins/audio_player/audio_player_host.h"
-#include "task_helpers.h"
+#include "fixtures/sync/await_task.h"
 
 #include <QAudioDevice>
 #include <QElapsedTimer>
@@ -61,7 +61,7 @@ QString playOutcome(const AudioPlayerClient& client, const QByteArray& bytes, qi
     clock.start();
     QString code;
     try {
-        testing::settle(client.play(bytes), 20000);
+        synctest::await(client.play(bytes), 20000);
     } catch (const AudioPlayerError& e) {
         code = e.code();
     } catch (const std::runtime_error&) {

@@ -1,7 +1,7 @@
 #include "engine/messenger.h"
 #include "plugins/folder_picker/folder_picker_client.h"
 #include "plugins/folder_picker/folder_picker_host.h"
-#include "task_helpers.h"
+#include "fixtures/sync/await_task.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -54,7 +54,7 @@ void TestFolderPicker::chosenFolderComesBack() {
     const QString chosen = QDir(m_dir.path()).filePath(QStringLiteral("Exportaciones 2026/ñandú"));
     dialog->selectFile(chosen);
     QMetaObject::invokeMethod(dialog, "accept");
-    const std::optional<QString> path = testing::settle(task);
+    const std::optional<QString> path = synctest::await(task);
     QVERIFY(path.has_value());
     QCOMPARE(*path, QDir::cleanPath(chosen));
 }
@@ -65,7 +65,7 @@ void TestFolderPicker::cancelAnswersNone() {
     auto task = FolderPickerClient(m.app()).getDirectoryPath(QStringLiteral("/no/such/folder"));
     QTRY_VERIFY(host.dialog() && host.dialog()->isVisible());
     host.dialog()->reject();
-    QCOMPARE(testing::settle(task), std::nullopt);
+    QCOMPARE(synctest::await(task), std::nullopt);
     QTRY_VERIFY(!host.dialog());
 }
 
@@ -77,10 +77,10 @@ void TestFolderPicker::secondPickerWhileOpenIsBusy() {
     QTRY_VERIFY(host.dialog());
     auto second = client.getDirectoryPath(m_dir.path());
     QVERIFY(second.isReady());
-    QVERIFY_THROWS_EXCEPTION(FolderPickerError, testing::settle(second));
+    QVERIFY_THROWS_EXCEPTION(FolderPickerError, synctest::await(second));
     // The first dialog is still the teacher's to answer.
     host.dialog()->reject();
-    QCOMPARE(testing::settle(first), std::nullopt);
+    QCOMPARE(synctest::await(first), std::nullopt);
 }
 
 void TestFolderPicker::pluginGoingAwayEndsTheCall() {
@@ -90,7 +90,7 @@ void TestFolderPicker::pluginGoingAwayEndsTheCall() {
     QTRY_VERIFY(host->dialog());
     host.reset();
     QTRY_VERIFY(task.isReady());
-    QCOMPARE(testing::settle(task), std::nullopt);
+    QCOMPARE(synctest::await(task), std::nullopt);
 }
 
 QTEST_MAIN(TestFolderPicker)

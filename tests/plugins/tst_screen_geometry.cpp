@@ -1,7 +1,7 @@
 #include "engine/messenger.h"
 #include "plugins/screen_geometry/screen_geometry_client.h"
 #include "plugins/screen_geometry/screen_geometry_host.h"
-#include "task_helpers.h"
+#include "fixtures/sync/await_task.h"
 
 #include <QTest>
 
@@ -24,13 +24,13 @@ void TestScreenGeometry::primaryDisplaySize() {
     const ScreenGeometryClient client(m.app());
     if (qEnvironmentVariable("PLUMARIS_SCREEN_CASE") == QLatin1String("none")) {
         try {
-            testing::settle(client.primaryDisplaySize());
+            synctest::await(client.primaryDisplaySize());
             QFAIL("a size without a display");
         } catch (const ScreenGeometryError& e) {
             QCOMPARE(e.code(), QStringLiteral("no-screen"));
         }
     } else {
-        QCOMPARE(testing::settle(client.primaryDisplaySize()), QSizeF(1920, 1080));
+        QCOMPARE(synctest::await(client.primaryDisplaySize()), QSizeF(1920, 1080));
     }
 }
 

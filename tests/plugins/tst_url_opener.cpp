@@ -3,7 +3,7 @@
 #include "plugins/url_opener/url_opener_channel.h"
 #include "plugins/url_opener/url_opener_client.h"
 #include "plugins/url_opener/url_opener_host.h"
-#include "task_helpers.h"
+#include "fixtures/sync/await_task.h"
 
 #include <QCborMap>
 #include <QDesktopServices>
@@ -90,8 +90,8 @@ void TestUrlOpener::openHandsTheLinkToTheSystem() {
     UrlOpenerHost host(m.host());
     const UrlOpenerClient client(m.app());
     const QUrl link(QStringLiteral("https://example.com/auth/v1/authorize?provider=google&flow_type=pkce"));
-    QVERIFY(testing::settle(client.canOpen(link)));
-    QVERIFY(testing::settle(client.open(link, mode)));
+    QVERIFY(synctest::await(client.canOpen(link)));
+    QVERIFY(synctest::await(client.open(link, mode)));
     QCOMPARE(m_browser.opened, QList<QUrl>{link});
 }
 
@@ -99,9 +99,9 @@ void TestUrlOpener::openRefusesWhatCannotBeOpened() {
     engine::Messenger m;
     UrlOpenerHost host(m.host());
     const UrlOpenerClient client(m.app());
-    QVERIFY(!testing::settle(client.open(QUrl(QStringLiteral("no es un enlace")))));
+    QVERIFY(!synctest::await(client.open(QUrl(QStringLiteral("no es un enlace")))));
     // A valid link nobody on this machine handles.
-    QVERIFY(!testing::settle(client.open(QUrl(QStringLiteral("zoommtg://join?confno=1")))));
+    QVERIFY(!synctest::await(client.open(QUrl(QStringLiteral("zoommtg://join?confno=1")))));
     QVERIFY(m_browser.opened.isEmpty());
 }
 

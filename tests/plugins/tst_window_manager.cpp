@@ -3,7 +3,7 @@
 #include "plugins/window_manager/window_manager_channel.h"
 #include "plugins/window_manager/window_manager_client.h"
 #include "plugins/window_manager/window_manager_host.h"
-#include "task_helpers.h"
+#include "fixtures/sync/await_task.h"
 
 #include <QApplication>
 #include <QCborMap>
@@ -79,8 +79,8 @@ void TestWindowManager::startUpOptionsLand() {
     QFETCH(QSize, expected);
     Fixture f;
     f.window->showMaximized();
-    testing::settle(f.client.ensureInitialized());
-    testing::settle(f.client.waitUntilReadyToShow(startUpOptions(requested)));
+    synctest::await(f.client.ensureInitialized());
+    synctest::await(f.client.waitUntilReadyToShow(startUpOptions(requested)));
 
     QWidget* w = f.window.get();
     QCOMPARE(w->minimumSize(), QSize(800, 600));
@@ -103,32 +103,32 @@ void TestWindowManager::readyIsAnsweredOnTheEventLoop() {
     auto ready = f.client.waitUntilReadyToShow(startUpOptions(QSizeF(1100, 850)));
     QVERIFY(!ready.isReady());
     QCOMPARE(f.window->size(), QSize(1100, 850)); // the options are already in place
-    testing::settle(ready);
+    synctest::await(ready);
 }
 
 void TestWindowManager::showAndFocus() {
     Fixture f;
-    QVERIFY(!testing::settle(f.client.isVisible()));
-    testing::settle(f.client.show());
+    QVERIFY(!synctest::await(f.client.isVisible()));
+    synctest::await(f.client.show());
     QVERIFY(f.window->isVisible());
-    QVERIFY(testing::settle(f.client.isVisible()));
-    testing::settle(f.client.focus());
+    QVERIFY(synctest::await(f.client.isVisible()));
+    synctest::await(f.client.focus());
     QTRY_COMPARE(QApplication::activeWindow(), f.window.get());
 }
 
 void TestWindowManager::singleOperations() {
     Fixture f;
-    testing::settle(f.client.setMinimumSize(QSizeF(640, 480)));
-    testing::settle(f.client.setSize(QSizeF(700, 500)));
+    synctest::await(f.client.setMinimumSize(QSizeF(640, 480)));
+    synctest::await(f.client.setSize(QSizeF(700, 500)));
     QCOMPARE(f.window->size(), QSize(700, 500));
-    testing::settle(f.client.center());
-    const QRectF bounds = testing::settle(f.client.getBounds());
+    synctest::await(f.client.center());
+    const QRectF bounds = synctest::await(f.client.getBounds());
     QCOMPARE(bounds.size(), QSizeF(700, 500));
     QCOMPARE(bounds.topLeft(), QPointF(f.window->pos()));
     const QRect available = f.window->screen()->availableGeometry();
     QVERIFY(qAbs(int(bounds.center().x()) - available.center().x()) <= 1);
     // A minimum above the size grows the window, as a minimum does.
-    testing::settle(f.client.setMinimumSize(QSizeF(900, 700)));
+    synctest::await(f.client.setMinimumSize(QSizeF(900, 700)));
     QCOMPARE(f.window->size(), QSize(900, 700));
 }
 
@@ -138,7 +138,7 @@ void TestWindowManager::titleBarAndTaskBarFlags() {
     WindowOptions hidden;
     hidden.titleBarStyle = TitleBarStyle::hidden;
     hidden.skipTaskbar = true;
-    testing::settle(f.client.waitUntilReadyToShow(hidden));
+    synctest::await(f.client.waitUntilReadyToShow(hidden));
     QVERIFY(f.window->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(f.window->windowType(), Qt::Tool);
     QVERIFY(f.window->isVisible()); // re-created native window shown again
@@ -146,7 +146,7 @@ void TestWindowManager::titleBarAndTaskBarFlags() {
     WindowOptions normal;
     normal.titleBarStyle = TitleBarStyle::normal;
     normal.skipTaskbar = false;
-    testing::settle(f.client.waitUntilReadyToShow(normal));
+    synctest::await(f.client.waitUntilReadyToShow(normal));
     QVERIFY(!f.window->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(f.window->windowType(), Qt::Window);
     QVERIFY(f.window->isVisible());
@@ -168,7 +168,7 @@ void TestWindowManager::badOptionsChangeNothing() {
     QCOMPARE(f.window->size(), before);
 
     try {
-        testing::settle(f.client.setSize(QSizeF(-5, 300)));
+        synctest::await(f.client.setSize(QSizeF(-5, 300)));
         QFAIL("a negative size was accepted");
     } catch (const WindowManagerError& e) {
         QCOMPARE(e.code(), QStringLiteral("bad-args"));
@@ -179,7 +179,7 @@ void TestWindowManager::withoutAWindowEveryCallFails() {
     Fixture f;
     f.window.reset(); // takes the anchor with it
     try {
-        testing::settle(f.client.show());
+        synctest::await(f.client.show());
         QFAIL("show succeeded without a window");
     } catch (const WindowManagerError& e) {
         QCOMPARE(e.code(), QStringLiteral("no-window"));

@@ -1,5 +1,5 @@
 // The client against the project's local cloud, over a real socket.
-#include "await_helpers.h"
+#include "fixtures/sync/await_task.h"
 #include "local_cloud.h"
 
 #include "plugins/deep_links/deep_links_host.h"
@@ -17,9 +17,6 @@
 #include <random>
 
 using namespace plumaris::supabase;
-using awaiting::failure;
-using awaiting::run;
-using awaiting::settle;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(DeepLinkResult)
@@ -135,8 +132,8 @@ private:
     void remember(const SupabaseClient& client);
     QUrl cloudUrl(const QString& path) const;
 
-    std::unique_ptr<LocalCloud> m_cloud;
-    std::unique_ptr<PreferenceFixture> m_prefs;
+    std::unique_ptr<LocalCloudServer> m_cloud;
+    std::unique_ptr<SessionPreferences> m_prefs;
     QList<QPair<ClientLogLevel, QString>> m_log;
     QList<QUrl> m_opened;
     QList<bool> m_verifierStoredWhenOpened;
@@ -153,7 +150,7 @@ void TestSupabaseCloud::initTestCase() {
 }
 
 void TestSupabaseCloud::init() {
-    m_prefs = std::make_unique<PreferenceFixture>();
+    m_prefs = std::make_unique<SessionPreferences>();
     m_log.clear();
     m_opened.clear();
     m_verifierStoredWhenOpened.clear();
@@ -169,15 +166,15 @@ void TestSupabaseCloud::cleanup() {
         for (const QString& secret : std::as_const(m_secrets))
             QVERIFY2(!message.contains(secret), qPrintable(message));
     }
-    settle(20);
+    synctest::settle(20);
     m_cloud.reset();
     m_prefs.reset();
 }
 
 bool TestSupabaseCloud::startCloud(QStringList arguments) {
-    m_cloud = std::make_unique<LocalCloud>(arguments);
+    m_cloud = std::make_unique<LocalCloudServer>(arguments);
     if (!m_cloud->isRunning())
-        qWarning().noquote() << m_cloud->startError();
+        qWarning().noquote() << m_cloud->error();
     return m_cloud->isRunning();
 }
 
@@ -190,7 +187,7 @@ std::unique_ptr<SupabaseClient> TestSupabaseCloud::makeClient(const QUrl& url, S
     SupabaseOptions options;
     options.deepLinks = deepLinks;
     options.url = url;
-    options.anonKey = LocalCloud::anonKey();
+    options.anonKey = LocalCloudServer::anonKey();
     options.preferences = m_prefs->client();
     options.sessionStorage = storage;
     options.keychainTimeout = m_keychainTimeout;
@@ -207,7 +204,7 @@ std::unique_ptr<SupabaseClient> TestSupabaseCloud::makeClient(const QUrl& url, S
 
 std::unique_ptr<SupabaseClient> TestSupabaseCloud::startClient(const QUrl& url, SessionStorage storage) {
     auto client = makeClient(url, storage);
-    run(client->initialize());
+    synctest::await(client->initialize());
     return client;
 }
 
@@ -233,7 +230,7 @@ void TestSupabaseCloud::signUpSignInAndSignOut() {
     QVERIFY(!recorder.states.first().session);
 
     const QString email = newEmail();
-    const AuthResponse up = run(client->auth().signUp(email, kPassword));
+    const AuthResponse up = synctest::await(client->auth().signUp(email, kPassword));
     remember(*client);
     QVERIFY(up.session);
     QCOMPARE(up.user->email, email);
@@ -243,12 +240,12 @@ void TestSupabaseCloud::signUpSignInAndSignOut() {
     for (const QString& key : m_prefs->client()->getKeys())
         QVERIFY(!m_prefs->client()->getString(key).value_or(QString()).contains(kPassword));
 
-    run(client->auth().signOut());
+    synctest::await(client->auth().signOut());
     QVERIFY(!client->auth().currentSession());
     QTRY_COMPARE(recorder.events().last(), AuthChangeEvent::signedOut);
     QVERIFY(!m_prefs->read(kSessionKey));
 
-    const AuthResponse in = run(client->auth().signInWithPassword(email, kPassword));
+    const AuthResponse in = synctest::await(client->auth().signInWithPassword(email, kPassword));
     remember(*client);
     QCOMPARE(in.user->id, up.user->id);
     QCOMPARE(client->auth().currentUser()->id, up.user->id);
@@ -290,10 +287,10 @@ void TestSupabaseCloud::authFailures() {
     // One account exists, signed in and stored.
     {
         auto setup = startClient(m_cloud->url());
-        run(setup->auth().signUp(QStringLiteral("existente@escuela.mx"), kPassword));
+        synctest::await(setup->auth().signUp(QStringLiteral("existente@escuela.mx"), kPassword));
         remember(*setup);
         if (op != QLatin1String("updateUser") && op != QLatin1String("getUser"))
-            run(setup->auth().signOut());
+            synctest::await(setup->auth().signOut());
     }
     auto client = startClient(offline ? closedPortUrl() : m_cloud->url());
 
@@ -319,12 +316,12 @@ void TestSupabaseCloud::authFailures() {
 
     if (message.isEmpty()) {
         // No answer is told apart from a refusal: no service message to show.
-        const auto e = failure<NetworkException>(attempt());
+        const auto e = synctest::failure<NetworkException>(attempt());
         QVERIFY(e);
-        QVERIFY(!failure<AuthException>(attempt()));
+        QVERIFY(!synctest::failure<AuthException>(attempt()));
         QCOMPARE(e->statusCode(), 0);
     } else {
-        const auto e = failure<AuthException>(attempt());
+        const auto e = synctest::failure<AuthException>(attempt());
         QVERIFY(e);
         QVERIFY2(e->message().contains(message), qPrintable(e->message()));
         QVERIFY(e->statusCode() >= 400 && e->statusCode() < 500);
@@ -339,11 +336,11 @@ void TestSupabaseCloud::signUpWithoutSessionWhileConfirmationIsPending() {
     auto client = startClient(server.url());
     Recorder recorder;
     recorder.follow(client->auth());
-    const AuthResponse up = run(client->auth().signUp(QStringLiteral("nueva@escuela.mx"), kPassword));
+    const AuthResponse up = synctest::await(client->auth().signUp(QStringLiteral("nueva@escuela.mx"), kPassword));
     QVERIFY(!up.session);
     QVERIFY(up.user);
     QCOMPARE(up.user->id, QStringLiteral("u-7"));
-    settle();
+    synctest::settle();
     QVERIFY(!client->auth().currentSession());
     QCOMPARE(recorder.events(), QList{AuthChangeEvent::initialSession});
 }
@@ -352,14 +349,14 @@ void TestSupabaseCloud::requestWithoutAnswerTimesOut() {
     CannedServer silent{QByteArray()};
     SupabaseOptions o;
     o.url = silent.url();
-    o.anonKey = LocalCloud::anonKey();
+    o.anonKey = LocalCloudServer::anonKey();
     o.sessionStorage = SessionStorage::memory;
     o.requestTimeout = 300ms;
     SupabaseClient client(o);
-    run(client.initialize());
+    synctest::await(client.initialize());
     QElapsedTimer timer;
     timer.start();
-    const auto e = failure<NetworkException>(client.from(QStringLiteral("grupos")).rows(), 10000);
+    const auto e = synctest::failure<NetworkException>(client.from(QStringLiteral("grupos")).rows(), 10000);
     QVERIFY(e);
     QVERIFY(e->timedOut());
     QVERIFY(timer.elapsed() < 5000);
@@ -386,7 +383,7 @@ void TestSupabaseCloud::eventsComeFromTheEventLoopLatestFirst() {
     client->auth().onAuthStateChange(&thrower,
                                      [](const AuthState&) { throw std::runtime_error("handler failed"); });
 
-    run(client->auth().signUp(newEmail(), kPassword));
+    synctest::await(client->auth().signUp(newEmail(), kPassword));
     remember(*client);
     QTRY_COMPARE(first.events().size(), 2);
 
@@ -403,11 +400,11 @@ void TestSupabaseCloud::eventsComeFromTheEventLoopLatestFirst() {
     QVERIFY(!goneSubscription.isActive());
     lateSubscription.cancel();
 
-    run(client->auth().signOut());
+    synctest::await(client->auth().signOut());
     QTRY_COMPARE(first.events(), (QList{AuthChangeEvent::initialSession, AuthChangeEvent::signedIn,
                                         AuthChangeEvent::signedOut}));
     QVERIFY(!first.states.last().session);
-    settle();
+    synctest::settle();
     QCOMPARE(late.events(), QList{AuthChangeEvent::signedIn});
     QVERIFY(std::any_of(m_log.begin(), m_log.end(),
                         [](const auto& l) { return l.second.contains(QStringLiteral("handler failed")); }));
@@ -418,10 +415,10 @@ void TestSupabaseCloud::resetLinkAfterRestartRaisesPasswordRecovery() {
     const QString email = newEmail();
     {
         auto client = startClient(m_cloud->url());
-        run(client->auth().signUp(email, kPassword));
+        synctest::await(client->auth().signUp(email, kPassword));
         remember(*client);
-        run(client->auth().signOut());
-        run(client->auth().resetPasswordForEmail(email));
+        synctest::await(client->auth().signOut());
+        synctest::await(client->auth().resetPasswordForEmail(email));
     }
     // The app is restarted before the mail is opened.
     m_prefs->reopen();
@@ -434,7 +431,7 @@ void TestSupabaseCloud::resetLinkAfterRestartRaisesPasswordRecovery() {
     QCOMPARE(link.host(), QStringLiteral("reset-callback"));
     QVERIFY(QUrlQuery(link).hasQueryItem(QStringLiteral("code")));
 
-    QCOMPARE(run(client->auth().handleDeepLink(link)), DeepLinkResult::passwordRecovery);
+    QCOMPARE(synctest::await(client->auth().handleDeepLink(link)), DeepLinkResult::passwordRecovery);
     remember(*client);
     QTRY_COMPARE(recorder.events().last(), AuthChangeEvent::passwordRecovery);
     QVERIFY(recorder.states.last().session);
@@ -442,18 +439,18 @@ void TestSupabaseCloud::resetLinkAfterRestartRaisesPasswordRecovery() {
     QVERIFY(!m_prefs->read(kVerifierKey)); // used up
 
     // The same link a second time changes nothing.
-    QCOMPARE(run(client->auth().handleDeepLink(link)), DeepLinkResult::failed);
+    QCOMPARE(synctest::await(client->auth().handleDeepLink(link)), DeepLinkResult::failed);
     QVERIFY(client->auth().currentSession());
 
     UserAttributes attributes;
     attributes.password = QStringLiteral("nueva-clave-9");
     m_secrets.append(*attributes.password);
-    run(client->auth().updateUser(attributes));
+    synctest::await(client->auth().updateUser(attributes));
     QTRY_COMPARE(recorder.events().last(), AuthChangeEvent::userUpdated);
 
-    run(client->auth().signOut());
-    QVERIFY(failure<AuthException>(client->auth().signInWithPassword(email, kPassword)));
-    run(client->auth().signInWithPassword(email, *attributes.password));
+    synctest::await(client->auth().signOut());
+    QVERIFY(synctest::failure<AuthException>(client->auth().signInWithPassword(email, kPassword)));
+    synctest::await(client->auth().signInWithPassword(email, *attributes.password));
     remember(*client);
 }
 
@@ -463,11 +460,11 @@ void TestSupabaseCloud::googleLinkSignsInAndLinksTheIdentity() {
     QUrl authorize;
     {
         auto client = startClient(m_cloud->url());
-        run(client->auth().signUp(email, kPassword));
+        synctest::await(client->auth().signUp(email, kPassword));
         remember(*client);
         QVERIFY(!client->auth().currentUser()->hasIdentity(QStringLiteral("google")));
 
-        authorize = run(client->auth().signInWithOAuth(QStringLiteral("google")));
+        authorize = synctest::await(client->auth().signInWithOAuth(QStringLiteral("google")));
         QCOMPARE(m_opened, QList{authorize});
         QCOMPARE(m_verifierStoredWhenOpened, QList{true}); // stored before the browser opened
         const QUrlQuery query(authorize);
@@ -502,12 +499,12 @@ void TestSupabaseCloud::googleLinkSignsInAndLinksTheIdentity() {
     auto client = makeClient(m_cloud->url(), SessionStorage::preferences, messenger.app());
     Recorder recorder;
     recorder.follow(client->auth());
-    run(client->initialize());
+    synctest::await(client->initialize());
     QTRY_COMPARE(recorder.events(), (QList{AuthChangeEvent::initialSession, AuthChangeEvent::signedIn}));
     remember(*client);
     QCOMPARE(client->auth().currentUser()->email, email);
     QVERIFY(client->auth().currentUser()->hasIdentity(QStringLiteral("google")));
-    QVERIFY(run(client->auth().getUser()).hasIdentity(QStringLiteral("email")));
+    QVERIFY(synctest::await(client->auth().getUser()).hasIdentity(QStringLiteral("email")));
 }
 
 void TestSupabaseCloud::returnLinksThatCannotBeUsed_data() {
@@ -543,12 +540,12 @@ void TestSupabaseCloud::returnLinksThatCannotBeUsed() {
     QVERIFY(startCloud());
     auto client = startClient(m_cloud->url());
     if (pendingSignIn)
-        run(client->auth().signInWithOAuth(QStringLiteral("google")));
+        synctest::await(client->auth().signInWithOAuth(QStringLiteral("google")));
     Recorder recorder;
     recorder.follow(client->auth());
 
-    QCOMPARE(run(client->auth().handleDeepLink(QUrl(link))), expected);
-    settle();
+    QCOMPARE(synctest::await(client->auth().handleDeepLink(QUrl(link))), expected);
+    synctest::settle();
     QVERIFY(!client->auth().currentSession());
     QCOMPARE(recorder.events(), QList{AuthChangeEvent::initialSession});
 }
@@ -559,12 +556,12 @@ void TestSupabaseCloud::expiredTokenIsRenewedOnceBeforeRequests() {
     QVERIFY(startCloud({QStringLiteral("--jwt-expiry"), QStringLiteral("2")}));
     m_autoRefresh = false;
     auto client = startClient(m_cloud->url());
-    run(client->auth().signUp(newEmail(), kPassword));
+    synctest::await(client->auth().signUp(newEmail(), kPassword));
     remember(*client);
     // One row each that only this teacher's token can see.
     const std::string uid = text(client->auth().currentUser()->id);
-    run(client->from(QStringLiteral("grupos")).upsert(Json::array({row({{"id", "g1"}, {"user_id", uid}})})));
-    run(client->from(QStringLiteral("alumnos")).upsert(Json::array({row({{"id", "a1"}, {"user_id", uid}})})));
+    synctest::await(client->from(QStringLiteral("grupos")).upsert(Json::array({row({{"id", "g1"}, {"user_id", uid}})})));
+    synctest::await(client->from(QStringLiteral("alumnos")).upsert(Json::array({row({{"id", "a1"}, {"user_id", uid}})})));
     const QString oldToken = client->auth().currentSession()->accessToken;
     Recorder recorder;
     recorder.follow(client->auth());
@@ -575,9 +572,9 @@ void TestSupabaseCloud::expiredTokenIsRenewedOnceBeforeRequests() {
     auto a = client->from(QStringLiteral("grupos")).rows();
     auto b = client->from(QStringLiteral("alumnos")).rows();
     auto c = client->auth().refreshSession();
-    QCOMPARE(run(std::move(a)).size(), size_t(1));
-    QCOMPARE(run(std::move(b)).size(), size_t(1));
-    const Session renewed = run(std::move(c));
+    QCOMPARE(synctest::await(std::move(a)).size(), size_t(1));
+    QCOMPARE(synctest::await(std::move(b)).size(), size_t(1));
+    const Session renewed = synctest::await(std::move(c));
     remember(*client);
 
     QVERIFY(renewed.accessToken != oldToken);
@@ -591,7 +588,7 @@ void TestSupabaseCloud::sessionIsRenewedBeforeItExpires() {
     auto client = startClient(m_cloud->url());
     Recorder recorder;
     recorder.follow(client->auth());
-    run(client->auth().signUp(newEmail(), kPassword));
+    synctest::await(client->auth().signUp(newEmail(), kPassword));
     remember(*client);
     const QString firstRefresh = client->auth().currentSession()->refreshToken;
 
@@ -607,7 +604,7 @@ void TestSupabaseCloud::sessionIsRenewedBeforeItExpires() {
 void TestSupabaseCloud::refusedRenewalSignsOut() {
     QVERIFY(startCloud());
     auto client = startClient(m_cloud->url());
-    run(client->auth().signUp(newEmail(), kPassword));
+    synctest::await(client->auth().signUp(newEmail(), kPassword));
     remember(*client);
     Recorder recorder;
     recorder.follow(client->auth());
@@ -615,11 +612,11 @@ void TestSupabaseCloud::refusedRenewalSignsOut() {
     // Someone else used the refresh token: the service refuses it now.
     const HttpResult used =
         httpRequest("POST", cloudUrl(QStringLiteral("/auth/v1/token?grant_type=refresh_token")),
-                    {{"apikey", LocalCloud::anonKey().toUtf8()}, {"Content-Type", "application/json"}},
+                    {{"apikey", LocalCloudServer::anonKey().toUtf8()}, {"Content-Type", "application/json"}},
                     "{\"refresh_token\":\"" + client->auth().currentSession()->refreshToken.toUtf8() + "\"}");
     QCOMPARE(used.status, 200);
 
-    const auto e = failure<AuthException>(client->auth().refreshSession());
+    const auto e = synctest::failure<AuthException>(client->auth().refreshSession());
     QVERIFY(e);
     QCOMPARE(e->statusCode(), 400);
     QVERIFY(!client->auth().currentSession());
@@ -632,7 +629,7 @@ void TestSupabaseCloud::offlineStartKeepsTheSession() {
     QString userId;
     {
         auto client = startClient(m_cloud->url());
-        userId = run(client->auth().signUp(newEmail(), kPassword)).user->id;
+        userId = synctest::await(client->auth().signUp(newEmail(), kPassword)).user->id;
         remember(*client);
     }
     // Later, with the token expired and no connection.
@@ -641,7 +638,7 @@ void TestSupabaseCloud::offlineStartKeepsTheSession() {
     auto offline = makeClient(closedPortUrl());
     Recorder recorder;
     recorder.follow(offline->auth());
-    run(offline->initialize());
+    synctest::await(offline->initialize());
     // Current as soon as initialisation returns.
     QVERIFY(offline->auth().currentSession());
     QCOMPARE(offline->auth().currentUser()->id, userId);
@@ -655,7 +652,7 @@ void TestSupabaseCloud::offlineStartKeepsTheSession() {
     QCOMPARE(recorder.count(AuthChangeEvent::signedOut), 0);
 
     // A request finds no connection; the session stays.
-    QVERIFY(failure<NetworkException>(offline->from(QStringLiteral("grupos")).rows()));
+    QVERIFY(synctest::failure<NetworkException>(offline->from(QStringLiteral("grupos")).rows()));
     QVERIFY(offline->auth().currentSession());
     QVERIFY(m_prefs->read(kSessionKey));
     offline.reset();
@@ -665,7 +662,7 @@ void TestSupabaseCloud::offlineStartKeepsTheSession() {
     auto online = makeClient(m_cloud->url());
     Recorder again;
     again.follow(online->auth());
-    run(online->initialize());
+    synctest::await(online->initialize());
     QTRY_COMPARE(again.events(), (QList{AuthChangeEvent::initialSession, AuthChangeEvent::tokenRefreshed}));
     remember(*online);
     QCOMPARE(online->auth().currentUser()->id, userId);
@@ -675,7 +672,7 @@ void TestSupabaseCloud::signOutOfflineStillClears() {
     QVERIFY(startCloud());
     {
         auto client = startClient(m_cloud->url());
-        run(client->auth().signUp(newEmail(), kPassword));
+        synctest::await(client->auth().signUp(newEmail(), kPassword));
         remember(*client);
     }
     m_prefs->reopen();
@@ -684,7 +681,7 @@ void TestSupabaseCloud::signOutOfflineStillClears() {
     Recorder recorder;
     recorder.follow(offline->auth());
 
-    run(offline->auth().signOut()); // does not throw
+    synctest::await(offline->auth().signOut()); // does not throw
     QVERIFY(!offline->auth().currentSession());
     QTRY_COMPARE(recorder.events().last(), AuthChangeEvent::signedOut);
     QVERIFY(!m_prefs->read(kSessionKey));
@@ -710,10 +707,10 @@ void TestSupabaseCloud::credentialStoreThatDoesNotAnswerFallsBackOnce() {
     {
         auto client = startClient(m_cloud->url(), SessionStorage::keychain);
         const QString email = newEmail();
-        run(client->auth().signUp(email, kPassword));
+        synctest::await(client->auth().signUp(email, kPassword));
         remember(*client);
-        run(client->auth().signOut());
-        run(client->auth().signInWithPassword(email, kPassword));
+        synctest::await(client->auth().signOut());
+        synctest::await(client->auth().signInWithPassword(email, kPassword));
         remember(*client);
         QCOMPARE(warnings(), 1);
         QVERIFY(m_prefs->read(kSessionKey));
@@ -733,7 +730,7 @@ void TestSupabaseCloud::credentialStoreThatDoesNotAnswerFallsBackOnce() {
 void TestSupabaseCloud::profileRowInsertSelectUpdate() {
     QVERIFY(startCloud());
     auto client = startClient(m_cloud->url());
-    run(client->auth().signUp(newEmail(), kPassword));
+    synctest::await(client->auth().signUp(newEmail(), kPassword));
     remember(*client);
     const QString userId = client->auth().currentUser()->id;
     const QString columns = QStringLiteral("nombres, apellido_paterno, genero");
@@ -743,9 +740,9 @@ void TestSupabaseCloud::profileRowInsertSelectUpdate() {
             .eq(QStringLiteral("user_id"), userId);
     };
 
-    QVERIFY(!run(profile().maybeSingle()));
+    QVERIFY(!synctest::await(profile().maybeSingle()));
 
-    const Json inserted = run(client->from(QStringLiteral("perfiles_maestros"))
+    const Json inserted = synctest::await(client->from(QStringLiteral("perfiles_maestros"))
                                   .select()
                                   .insert(row({{"user_id", text(userId)},
                                                {"nombres", "María"},
@@ -759,27 +756,27 @@ void TestSupabaseCloud::profileRowInsertSelectUpdate() {
     QCOMPARE(inserted.size(), size_t(1));
     QCOMPARE(str(inserted[0]["fecha_nacimiento"]), QStringLiteral("1985-03-07"));
 
-    const auto found = run(profile().maybeSingle());
+    const auto found = synctest::await(profile().maybeSingle());
     QVERIFY(found);
     // Exactly the columns asked for, in their order.
     QCOMPARE(jsonToText(*found),
              QStringLiteral(R"({"nombres":"María","apellido_paterno":"López","genero":"femenino"})"));
 
-    run(client->from(QStringLiteral("perfiles_maestros"))
+    synctest::await(client->from(QStringLiteral("perfiles_maestros"))
             .eq(QStringLiteral("user_id"), userId)
             .update(row({{"nombres", "María José"}, {"updated_at", "2026-03-06T09:00:00.000"}})));
-    QCOMPARE(str((*run(profile().maybeSingle()))["nombres"]), QStringLiteral("María José"));
+    QCOMPARE(str((*synctest::await(profile().maybeSingle()))["nombres"]), QStringLiteral("María José"));
 
     // One profile per teacher.
     const auto duplicate =
-        failure<PostgrestException>(client->from(QStringLiteral("perfiles_maestros"))
+        synctest::failure<PostgrestException>(client->from(QStringLiteral("perfiles_maestros"))
                                         .insert(row({{"user_id", text(userId)}, {"nombres", "Otra"}})));
     QVERIFY(duplicate);
     QCOMPARE(duplicate->code(), QStringLiteral("23505"));
 
     // An update without a filter never leaves the machine.
     const int patches = m_cloud->countRequests(QStringLiteral("PATCH /rest/v1/perfiles_maestros"));
-    const auto unfiltered = failure<SupabaseException>(
+    const auto unfiltered = synctest::failure<SupabaseException>(
         client->from(QStringLiteral("perfiles_maestros")).update(row({{"nombres", "X"}})));
     QVERIFY(unfiltered);
     QVERIFY(!dynamic_cast<const PostgrestException*>(&*unfiltered));
@@ -790,8 +787,8 @@ void TestSupabaseCloud::accessRulesRefuseWithTheDatabaseCode() {
     QVERIFY(startCloud());
     auto a = startClient(m_cloud->url(), SessionStorage::memory);
     auto b = startClient(m_cloud->url(), SessionStorage::memory);
-    run(a->auth().signUp(newEmail(), kPassword));
-    run(b->auth().signUp(newEmail(), kPassword));
+    synctest::await(a->auth().signUp(newEmail(), kPassword));
+    synctest::await(b->auth().signUp(newEmail(), kPassword));
     remember(*a);
     remember(*b);
     const std::string idA = text(a->auth().currentUser()->id);
@@ -804,7 +801,7 @@ void TestSupabaseCloud::accessRulesRefuseWithTheDatabaseCode() {
                                {"is_deleted", false},
                                {"user_id", idA},
                                {"updated_at", "2026-03-05T10:00:00Z"}});
-    run(a->from(QStringLiteral("grupos")).upsert(Json::array({groupOfA})));
+    synctest::await(a->from(QStringLiteral("grupos")).upsert(Json::array({groupOfA})));
 
     struct Case {
         const char* name;
@@ -821,7 +818,7 @@ void TestSupabaseCloud::accessRulesRefuseWithTheDatabaseCode() {
         {"row for another teacher", b.get(), forOthers, 403},
     };
     for (const Case& c : cases) {
-        const auto e = failure<PostgrestException>(
+        const auto e = synctest::failure<PostgrestException>(
             c.client->from(QStringLiteral("grupos")).upsert(Json::array({c.rowToWrite})));
         QVERIFY2(e, c.name);
         QCOMPARE(e->code(), QStringLiteral("42501"));
@@ -830,22 +827,22 @@ void TestSupabaseCloud::accessRulesRefuseWithTheDatabaseCode() {
         QVERIFY(QString::fromUtf8(e->what()).contains(QStringLiteral("42501")));
     }
     // Signed out, the public key alone may not write.
-    run(b->auth().signOut());
-    const auto anonymous = failure<PostgrestException>(b->from(QStringLiteral("grupos")).insert(forOthers));
+    synctest::await(b->auth().signOut());
+    const auto anonymous = synctest::failure<PostgrestException>(b->from(QStringLiteral("grupos")).insert(forOthers));
     QVERIFY(anonymous);
     QCOMPARE(anonymous->code(), QStringLiteral("42501"));
 
     // Each sees only their own rows.
-    run(b->auth().signInWithPassword(QStringLiteral("docente%1@escuela.mx").arg(m_emails), kPassword));
+    synctest::await(b->auth().signInWithPassword(QStringLiteral("docente%1@escuela.mx").arg(m_emails), kPassword));
     remember(*b);
-    QCOMPARE(run(b->from(QStringLiteral("grupos")).rows()).size(), size_t(0));
-    QCOMPARE(run(a->from(QStringLiteral("grupos")).rows()).size(), size_t(1));
+    QCOMPARE(synctest::await(b->from(QStringLiteral("grupos")).rows()).size(), size_t(0));
+    QCOMPARE(synctest::await(a->from(QStringLiteral("grupos")).rows()).size(), size_t(1));
 }
 
 void TestSupabaseCloud::upsertMatchesRowsOnId() {
     QVERIFY(startCloud());
     auto client = startClient(m_cloud->url());
-    run(client->auth().signUp(newEmail(), kPassword));
+    synctest::await(client->auth().signUp(newEmail(), kPassword));
     remember(*client);
     const std::string uid = text(client->auth().currentUser()->id);
     auto student = [&](const char* id, Json extra) {
@@ -862,12 +859,12 @@ void TestSupabaseCloud::upsertMatchesRowsOnId() {
         return r;
     };
     // The second row lacks "edad": the union of keys is sent, so both land.
-    run(client->from(QStringLiteral("alumnos"))
+    synctest::await(client->from(QStringLiteral("alumnos"))
             .upsert(Json::array({student("a1", row({{"edad", 12}})), student("a2", Json::object())})));
-    run(client->from(QStringLiteral("alumnos"))
+    synctest::await(client->from(QStringLiteral("alumnos"))
             .upsert(Json::array({student("a1", row({{"edad", 13}, {"nombres", "Ana Sofía"}})),
                                  student("a3", row({{"edad", 14}}))})));
-    const Json rows = run(client->from(QStringLiteral("alumnos")).fetchAll());
+    const Json rows = synctest::await(client->from(QStringLiteral("alumnos")).fetchAll());
     QCOMPARE(rows.size(), size_t(3));
     QCOMPARE(str(rows[0]["id"]), QStringLiteral("a1"));
     QCOMPARE(str(rows[0]["nombres"]), QStringLiteral("Ana Sofía"));
@@ -876,7 +873,7 @@ void TestSupabaseCloud::upsertMatchesRowsOnId() {
     QCOMPARE(str(rows[2]["id"]), QStringLiteral("a3"));
 
     // Grades come back as reals.
-    run(client->from(QStringLiteral("calificaciones"))
+    synctest::await(client->from(QStringLiteral("calificaciones"))
             .upsert(Json::array({row({{"id", "c1"},
                                       {"evidencia_id", "e1"},
                                       {"alumno_id", "a1"},
@@ -884,17 +881,17 @@ void TestSupabaseCloud::upsertMatchesRowsOnId() {
                                       {"observacion", nullptr},
                                       {"user_id", uid},
                                       {"updated_at", "2026-03-05T10:00:00Z"}})})));
-    QCOMPARE(jsonToText(run(
+    QCOMPARE(jsonToText(synctest::await(
                  client->from(QStringLiteral("calificaciones")).select(QStringLiteral("valor")).single())),
              QStringLiteral(R"({"valor":8.5})"));
 
     // Nothing to send, nothing sent.
     const int posts = m_cloud->countRequests(QStringLiteral("POST /rest/v1/alumnos"));
-    run(client->from(QStringLiteral("alumnos")).upsert(Json::array()));
+    synctest::await(client->from(QStringLiteral("alumnos")).upsert(Json::array()));
     QCOMPARE(m_cloud->countRequests(QStringLiteral("POST /rest/v1/alumnos")), posts);
 
     // Two rows where at most one is expected is an error, not the first row.
-    const auto many = failure<PostgrestException>(client->from(QStringLiteral("alumnos"))
+    const auto many = synctest::failure<PostgrestException>(client->from(QStringLiteral("alumnos"))
                                                       .eq(QStringLiteral("grupo_id"), QStringLiteral("g1"))
                                                       .maybeSingle());
     QVERIFY(many);
@@ -904,7 +901,7 @@ void TestSupabaseCloud::upsertMatchesRowsOnId() {
 void TestSupabaseCloud::filterValuesReachTheServiceVerbatim() {
     QVERIFY(startCloud());
     auto client = startClient(m_cloud->url());
-    run(client->auth().signUp(newEmail(), kPassword));
+    synctest::await(client->auth().signUp(newEmail(), kPassword));
     remember(*client);
     const std::string uid = text(client->auth().currentUser()->id);
     const QStringList names{QStringLiteral("a+b&c=d"), QStringLiteral("a b&c=d"),
@@ -920,15 +917,15 @@ void TestSupabaseCloud::filterValuesReachTheServiceVerbatim() {
                             {"user_id", uid},
                             {"updated_at", "2026-03-05T10:00:00Z"}}));
     }
-    run(client->from(QStringLiteral("rasgos_evaluacion")).upsert(rows));
+    synctest::await(client->from(QStringLiteral("rasgos_evaluacion")).upsert(rows));
     for (const QString& name : names) {
-        const auto found = run(client->from(QStringLiteral("rasgos_evaluacion"))
+        const auto found = synctest::await(client->from(QStringLiteral("rasgos_evaluacion"))
                                    .eq(QStringLiteral("nombre"), name)
                                    .maybeSingle());
         QVERIFY2(found, qPrintable(name));
         QCOMPARE(QString::fromStdString((*found)["nombre"].get<std::string>()), name);
     }
-    const Json some = run(client->from(QStringLiteral("rasgos_evaluacion"))
+    const Json some = synctest::await(client->from(QStringLiteral("rasgos_evaluacion"))
                               .in(QStringLiteral("nombre"), {names[0], names[2]})
                               .order(QStringLiteral("id"))
                               .rows());
@@ -939,7 +936,7 @@ void TestSupabaseCloud::filterValuesReachTheServiceVerbatim() {
 void TestSupabaseCloud::pagingPastTheRowCapInAStableOrder() {
     QVERIFY(startCloud({QStringLiteral("--max-rows"), QStringLiteral("5")}));
     auto client = startClient(m_cloud->url());
-    run(client->auth().signUp(newEmail(), kPassword));
+    synctest::await(client->auth().signUp(newEmail(), kPassword));
     remember(*client);
     const std::string uid = text(client->auth().currentUser()->id);
 
@@ -958,12 +955,12 @@ void TestSupabaseCloud::pagingPastTheRowCapInAStableOrder() {
                             {"user_id", uid},
                             {"updated_at", "2026-03-05T10:00:00Z"}}));
     }
-    run(client->from(QStringLiteral("asistencias")).upsert(rows));
+    synctest::await(client->from(QStringLiteral("asistencias")).upsert(rows));
 
     // One plain request stops at the cap.
-    QCOMPARE(run(client->from(QStringLiteral("asistencias")).rows()).size(), size_t(5));
+    QCOMPARE(synctest::await(client->from(QStringLiteral("asistencias")).rows()).size(), size_t(5));
 
-    const PostgrestResponse page = run(client->from(QStringLiteral("asistencias"))
+    const PostgrestResponse page = synctest::await(client->from(QStringLiteral("asistencias"))
                                            .order(QStringLiteral("id"))
                                            .range(5, 9)
                                            .count(CountOption::exact)
@@ -982,11 +979,11 @@ void TestSupabaseCloud::pagingPastTheRowCapInAStableOrder() {
         return out;
     };
     // Pages larger than the cap, and smaller: every row once, in order.
-    QCOMPARE(idsOf(run(client->from(QStringLiteral("asistencias")).fetchAll(100))), ids);
-    QCOMPARE(idsOf(run(client->from(QStringLiteral("asistencias")).fetchAll(4))), ids);
+    QCOMPARE(idsOf(synctest::await(client->from(QStringLiteral("asistencias")).fetchAll(100))), ids);
+    QCOMPARE(idsOf(synctest::await(client->from(QStringLiteral("asistencias")).fetchAll(4))), ids);
 
     // A non-unique sort key is made stable by the key after it.
-    const Json byDate = run(client->from(QStringLiteral("asistencias"))
+    const Json byDate = synctest::await(client->from(QStringLiteral("asistencias"))
                                 .order(QStringLiteral("fecha"), false)
                                 .order(QStringLiteral("id"))
                                 .fetchAll(3));
@@ -999,10 +996,10 @@ void TestSupabaseCloud::pagingPastTheRowCapInAStableOrder() {
 
 void TestSupabaseCloud::tablesWithoutConnection() {
     auto client = startClient(closedPortUrl());
-    QVERIFY(failure<NetworkException>(client->from(QStringLiteral("grupos")).rows()));
-    QVERIFY(failure<NetworkException>(
+    QVERIFY(synctest::failure<NetworkException>(client->from(QStringLiteral("grupos")).rows()));
+    QVERIFY(synctest::failure<NetworkException>(
         client->from(QStringLiteral("grupos")).upsert(Json::array({row({{"id", "x"}})}))));
-    QVERIFY(!failure<PostgrestException>(client->from(QStringLiteral("grupos")).rows()));
+    QVERIFY(!synctest::failure<PostgrestException>(client->from(QStringLiteral("grupos")).rows()));
 }
 
 // ---- storage
@@ -1011,39 +1008,39 @@ void TestSupabaseCloud::storageReplacesAndDownloads() {
     const QString sample = QStringLiteral(PLUMARIS_SAMPLES_DIR "/videoteca_completa.json");
     QVERIFY(startCloud({QStringLiteral("--load-videoteca"), sample}));
     auto client = startClient(m_cloud->url());
-    run(client->auth().signUp(newEmail(), kPassword));
+    synctest::await(client->auth().signUp(newEmail(), kPassword));
     remember(*client);
     const QString uid = client->auth().currentUser()->id;
     const StorageBucket appData = client->storage().from(QStringLiteral("app_data"));
     const QString path = QStringLiteral("error_reports/") + uid + QStringLiteral("/plumaris_2026-03-05.log");
 
     const QString key =
-        run(appData.upload(path, "primera versión\n", QStringLiteral("text/plain;charset=UTF-8")));
+        synctest::await(appData.upload(path, "primera versión\n", QStringLiteral("text/plain;charset=UTF-8")));
     QVERIFY(key.endsWith(path));
-    QCOMPARE(run(appData.download(path)), QByteArray("primera versión\n"));
-    run(appData.upload(path, "segunda versión\n", QStringLiteral("text/plain;charset=UTF-8")));
-    QCOMPARE(run(appData.download(path)), QByteArray("segunda versión\n"));
+    QCOMPARE(synctest::await(appData.download(path)), QByteArray("primera versión\n"));
+    synctest::await(appData.upload(path, "segunda versión\n", QStringLiteral("text/plain;charset=UTF-8")));
+    QCOMPARE(synctest::await(appData.download(path)), QByteArray("segunda versión\n"));
 
     const auto duplicate =
-        failure<StorageException>(appData.upload(path, "x", QStringLiteral("text/plain"), false));
+        synctest::failure<StorageException>(appData.upload(path, "x", QStringLiteral("text/plain"), false));
     QVERIFY(duplicate);
     QVERIFY2(duplicate->message().contains(QStringLiteral("already exists")),
              qPrintable(duplicate->message()));
     const auto foreign =
-        failure<StorageException>(appData.upload(QStringLiteral("error_reports/otro-docente/x.log"), "x"));
+        synctest::failure<StorageException>(appData.upload(QStringLiteral("error_reports/otro-docente/x.log"), "x"));
     QVERIFY(foreign);
-    QVERIFY(failure<StorageException>(
+    QVERIFY(synctest::failure<StorageException>(
         appData.download(QStringLiteral("error_reports/") + uid + QStringLiteral("/no-existe.log"))));
 
     QFile file(sample);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(run(client->storage()
+    QCOMPARE(synctest::await(client->storage()
                      .from(QStringLiteral("videoteca"))
                      .download(QStringLiteral("videoteca_completa.json"))),
              file.readAll());
 
     auto offline = startClient(closedPortUrl(), SessionStorage::memory);
-    QVERIFY(failure<NetworkException>(offline->storage()
+    QVERIFY(synctest::failure<NetworkException>(offline->storage()
                                           .from(QStringLiteral("videoteca"))
                                           .download(QStringLiteral("videoteca_completa.json"))));
 }

@@ -1,6 +1,6 @@
 // The session in the system credential store. Runs under its own session
 // bus with an unlocked gnome-keyring (see CMakeLists.txt).
-#include "await_helpers.h"
+#include "fixtures/sync/await_task.h"
 #include "local_cloud.h"
 
 #include "supabase/supabase_client.h"
@@ -8,7 +8,6 @@
 #include <QTest>
 
 using namespace plumaris::supabase;
-using awaiting::run;
 using namespace std::chrono_literals;
 
 namespace {
@@ -25,8 +24,8 @@ private Q_SLOTS:
 private:
     std::unique_ptr<SupabaseClient> startClient(SessionStorage storage);
 
-    std::unique_ptr<LocalCloud> m_cloud;
-    PreferenceFixture m_prefs;
+    std::unique_ptr<LocalCloudServer> m_cloud;
+    SessionPreferences m_prefs;
     QStringList m_warnings;
 };
 
@@ -34,14 +33,14 @@ void TestSupabaseKeychain::initTestCase() {
     qunsetenv("PLUMARIS_SESSION_STORE");
     QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),
              "needs a session bus (dbus-run-session)");
-    m_cloud = std::make_unique<LocalCloud>(QStringList{QStringLiteral("--quiet")});
-    QVERIFY2(m_cloud->isRunning(), qPrintable(m_cloud->startError()));
+    m_cloud = std::make_unique<LocalCloudServer>(QStringList{QStringLiteral("--quiet")});
+    QVERIFY2(m_cloud->isRunning(), qPrintable(m_cloud->error()));
 }
 
 std::unique_ptr<SupabaseClient> TestSupabaseKeychain::startClient(SessionStorage storage) {
     SupabaseOptions options;
     options.url = m_cloud->url();
-    options.anonKey = LocalCloud::anonKey();
+    options.anonKey = LocalCloudServer::anonKey();
     options.preferences = m_prefs.client();
     options.sessionStorage = storage;
     options.keychainService = QStringLiteral("mx.plumaris.quendanem.test");
@@ -51,7 +50,7 @@ std::unique_ptr<SupabaseClient> TestSupabaseKeychain::startClient(SessionStorage
             m_warnings.append(message);
     };
     auto client = std::make_unique<SupabaseClient>(options);
-    run(client->initialize());
+    synctest::await(client->initialize());
     return client;
 }
 
@@ -61,7 +60,7 @@ void TestSupabaseKeychain::sessionLivesInTheCredentialStore() {
     QString userId;
     {
         auto client = startClient(SessionStorage::preferences);
-        userId = run(client->auth().signUp(QStringLiteral("llavero@escuela.mx"), kPassword)).user->id;
+        userId = synctest::await(client->auth().signUp(QStringLiteral("llavero@escuela.mx"), kPassword)).user->id;
     }
     QVERIFY(m_prefs.read(kSessionKey));
     m_prefs.reopen();
@@ -72,8 +71,8 @@ void TestSupabaseKeychain::sessionLivesInTheCredentialStore() {
         QVERIFY(!m_prefs.read(kSessionKey));
 
         // New sessions go straight to the credential store.
-        run(client->auth().signOut());
-        run(client->auth().signInWithPassword(QStringLiteral("llavero@escuela.mx"), kPassword));
+        synctest::await(client->auth().signOut());
+        synctest::await(client->auth().signInWithPassword(QStringLiteral("llavero@escuela.mx"), kPassword));
         QVERIFY(!m_prefs.read(kSessionKey));
     }
     m_prefs.reopen();
@@ -81,7 +80,7 @@ void TestSupabaseKeychain::sessionLivesInTheCredentialStore() {
         auto client = startClient(SessionStorage::keychain);
         QVERIFY(client->auth().currentSession());
         QCOMPARE(client->auth().currentUser()->id, userId);
-        run(client->auth().signOut());
+        synctest::await(client->auth().signOut());
     }
     m_prefs.reopen();
     {

@@ -1,6 +1,6 @@
 // The client's pieces that need no server: PKCE, addresses, parsing of
 // dates, sessions, ranges and error answers.
-#include "await_helpers.h"
+#include "fixtures/sync/await_task.h"
 #include "supabase/auth_types.h"
 #include "supabase/pkce.h"
 #include "supabase/postgrest_query.h"
@@ -342,7 +342,7 @@ void TestSupabaseUnits::storagePathsThatCouldEscapeAreRefused() {
     auto client = offlineClient();
     // Refused before any request: the address points at a closed port, so
     // an attempt would have been a NetworkException.
-    const auto e = awaiting::failure<StorageException>(
+    const auto e = synctest::failure<StorageException>(
         client->storage().from(QStringLiteral("app_data")).upload(path, "x"));
     QVERIFY(e);
     QCOMPARE(e->statusCode(), 0);
@@ -353,7 +353,7 @@ void TestSupabaseUnits::initializeNeedsAddressAndKey() {
     options.sessionStorage = SessionStorage::memory;
     options.url = QUrl(QStringLiteral("http://127.0.0.1:9"));
     SupabaseClient client(options);
-    const auto e = awaiting::failure<SupabaseException>(client.initialize());
+    const auto e = synctest::failure<SupabaseException>(client.initialize());
     QVERIFY(e);
     QVERIFY(e->message().contains(QStringLiteral("SUPABASE_ANON_KEY")));
 }
