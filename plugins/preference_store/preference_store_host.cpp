@@ -13,7 +13,10 @@
 #include <QUrl>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -36,6 +39,67 @@ void syncFolder(const QString& folder) {
     Q_UNUSED(folder);
 #endif
 }
+#if defined(Q_OS_UNIX)
+QString systemError(const char* what, const QString& path) {
+    return QString::fromLatin1(what) + QLatin1Char(' ') + path + QStringLiteral(": ") +
+           QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Writes `bytes` as the new content of `path`, or fails and leaves the old
+// file as it was. A full disk or a file-size limit shows up as a short or
+// failed write, or only at fsync or close; each is checked, and the size on
+// disk is compared with what was meant to be there before the rename.
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary = target + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        *error = systemError("Cannot create a temporary file for", path);
+        return false;
+    }
+    auto fail = [&](const char* what) {
+        *error = systemError(what, path);
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return false;
+    };
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return fail("Cannot write");
+        }
+        data += written;
+        left -= written;
+    }
+    if (::fsync(fd) != 0)
+        return fail("Cannot flush");
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fail("Cannot check");
+    if (qint64(info.st_size) != bytes.size()) {
+        errno = EIO;
+        return fail("Short write of");
+    }
+    if (::close(fd) != 0) {
+        *error = systemError("Cannot close", path);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        *error = systemError("Cannot replace", path);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 PreferenceStoreHost::PreferenceStoreHost(engine::BinaryMessenger* messenger, QString folder, QObject* parent)
@@ -153,13 +217,23 @@ bool PreferenceStoreHost::write(const QString& key, const QCborValue& value, QSt
     const QByteArray payload = value.isBool()         ? QByteArray(1, value.toBool() ? '1' : '0')
                                : value.isByteArray() ? value.toByteArray()
                                                      : value.toString().toUtf8();
-    QSaveFile file(QDir(m_folder).filePath(fileNameForKey(key)));
+    const QString path = QDir(m_folder).filePath(fileNameForKey(key));
+#if defined(Q_OS_UNIX)
+    QByteArray bytes;
+    bytes.reserve(payload.size() + 1);
+    bytes.append(tag);
+    bytes.append(payload);
+    if (!replaceFile(path, bytes, error))
+        return false;
+#else
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(&tag, 1) != 1 || file.write(payload) != payload.size() ||
         !file.commit()) {
         *error = QStringLiteral("Cannot write ") + file.fileName() + QStringLiteral(": ") + file.errorString();
         file.cancelWriting();
         return false;
     }
+#endif
     syncFolder(m_folder);
     return true;
 }

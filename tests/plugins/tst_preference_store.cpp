@@ -7,6 +7,7 @@
 #include <QCborMap>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +42,9 @@ private Q_SLOTS:
     void awkwardKeysStayInsideTheFolder();
     void keysDifferingOnlyInCaseNeverShareAFile();
     void killedWriterLeavesEveryAcknowledgedWrite();
+    void writeThatCannotCompleteFailsAndKeepsTheOldValue_data();
+    void writeThatCannotCompleteFailsAndKeepsTheOldValue();
+    void fullTmpfsRefusesTheWrite();
 };
 
 void TestPreferenceStore::survivesARestartOfItsHost() {
@@ -182,6 +186,72 @@ void TestPreferenceStore::killedWriterLeavesEveryAcknowledgedWrite() {
             continue;
         QCOMPARE(it.value().toString(), burstValue(it.key().mid(6).toInt()));
     }
+}
+
+void TestPreferenceStore::writeThatCannotCompleteFailsAndKeepsTheOldValue_data() {
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("stored");
+    // The limit counts the one-byte type tag too.
+    QTest::newRow("cut off at 1 KiB") << 1024 << 2251 << false;
+    QTest::newRow("nothing may be written") << 0 << 10 << false;
+    QTest::newRow("exactly fits") << 1024 << 1023 << true;
+}
+
+// A file-size limit makes write() fail part-way, as a full disk does; the
+// writer runs in a child so the limit binds it alone.
+void TestPreferenceStore::writeThatCannotCompleteFailsAndKeepsTheOldValue() {
+    QFETCH(int, limit);
+    QFETCH(int, size);
+    QFETCH(bool, stored);
+    QTemporaryDir dir;
+    {
+        engine::Messenger messenger;
+        PreferenceStoreHost host(messenger.host(), dir.path());
+        PreferenceStoreClient(messenger.app()).setString(QStringLiteral("grupos"), QStringLiteral("[\"antes\"]"));
+    }
+    QProcess writer;
+    writer.start(QStringLiteral(BURST_WRITER), {QStringLiteral("--fsize-limit"), QString::number(limit), dir.path(),
+                                               QStringLiteral("grupos"), QString::number(size)});
+    QVERIFY(writer.waitForFinished(30000));
+    QCOMPARE(writer.exitCode(), 0);
+    QCOMPARE(writer.readAllStandardOutput().trimmed(), stored ? QByteArray("stored") : QByteArray("refused"));
+
+    engine::Messenger spare;
+    PreferenceStoreHost reader(spare.host(), dir.path());
+    QString error;
+    const QString value = reader.readAll(&error).value(QStringLiteral("grupos")).toString();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(value, stored ? QString(size, QLatin1Char('x')) : QStringLiteral("[\"antes\"]"));
+    // No half-written temporary file stays behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{PreferenceStoreHost::fileNameForKey(QStringLiteral("grupos"))});
+}
+
+// The same on a real full file system, where the test may mount one.
+void TestPreferenceStore::fullTmpfsRefusesTheWrite() {
+    QTemporaryDir mountPoint;
+    const QString where = mountPoint.path();
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), where}) != 0)
+        QSKIP("a tmpfs cannot be mounted here");
+    auto unmount = qScopeGuard([where] { QProcess::execute(QStringLiteral("umount"), {where}); });
+    engine::Messenger messenger;
+    PreferenceStoreHost host(messenger.host(), where);
+    PreferenceStoreClient client(messenger.app());
+    client.setString(QStringLiteral("alumnos"), QStringLiteral("[1,2,3]"));
+    bool refused = false;
+    try {
+        client.setString(QStringLiteral("alumnos"), QString(200 * 1024, QLatin1Char('x')));
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QCOMPARE(client.getString(QStringLiteral("alumnos")), std::optional<QString>(QStringLiteral("[1,2,3]")));
+    engine::Messenger spare;
+    PreferenceStoreHost reader(spare.host(), where);
+    QString error;
+    QCOMPARE(reader.readAll(&error).value(QStringLiteral("alumnos")).toString(), QStringLiteral("[1,2,3]"));
+    QCOMPARE(QDir(where).entryList(QDir::Files).size(), 1);
 }
 
 QTEST_MAIN(TestPreferenceStore)
