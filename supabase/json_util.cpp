@@ -1,11 +1,17 @@
 #include "supabase/json_util.h"
 
+#include "supabase/json_depth.h"
+
 #include <cmath>
 #include <limits>
 
 namespace plumaris::supabase {
 
 std::optional<Json> parseJson(const QByteArray& bytes) {
+    // Too deep to handle safely counts as unreadable: a failed request, or
+    // a stored session that is not there.
+    if (json_depth::nestsDeeperThan(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+        return std::nullopt;
     try {
         return Json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const Json::exception&) {

@@ -51,7 +51,7 @@ bool parseBody(const http::Request& req, Json& out, AuthError& err) {
     return true;
   }
   try {
-    out = Json::parse(req.body);
+    out = parseClientJson(req.body);
   } catch (const std::exception&) {
     err = {400, "bad_json", "Could not parse request body as JSON"};
     return false;

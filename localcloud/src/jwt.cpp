@@ -21,8 +21,8 @@ JwtCheck verifyJwt(const std::string& token, const std::string& secret, Json& cl
     return JwtCheck::Malformed;
   Json header;
   try {
-    header = Json::parse(headerText);
-    claims = Json::parse(payloadText);
+    header = parseClientJson(headerText);
+    claims = parseClientJson(payloadText);
   } catch (const std::exception&) {
     return JwtCheck::Malformed;
   }

@@ -14,6 +14,11 @@ namespace localcloud {
 
 namespace {
 
+// Counted on one string: the token is built anew on every call.
+std::ptrdiff_t dotsIn(const std::string& token) {
+  return std::count(token.begin(), token.end(), '.');
+}
+
 const std::set<std::string> kReserved = {"select", "order", "limit", "offset", "on_conflict", "columns", "apikey"};
 
 PgError parseError(const std::string& what) {
@@ -439,8 +444,7 @@ public:
       case JwtCheck::Expired: sendError(res, PgError{401, "PGRST303", "JWT expired", nullptr, nullptr}); return false;
       case JwtCheck::Malformed:
         sendError(res, PgError{401, "PGRST301", "Expected 3 parts in JWT; got " +
-                                                    std::to_string(1 + std::count(bearerToken(req).begin(),
-                                                                                  bearerToken(req).end(), '.')),
+                                                    std::to_string(1 + dotsIn(bearerToken(req))),
                                nullptr, nullptr});
         return false;
       case JwtCheck::BadSignature:
@@ -561,7 +565,7 @@ public:
     const Prefer prefer = parsePrefer(req);
     Json body;
     try {
-      body = Json::parse(req.body);
+      body = parseClientJson(req.body);
     } catch (const std::exception&) {
       return sendError(res, PgError{400, "PGRST102", "Empty or invalid json", nullptr, nullptr});
     }
@@ -671,7 +675,7 @@ public:
     const Prefer prefer = parsePrefer(req);
     Json body;
     try {
-      body = Json::parse(req.body);
+      body = parseClientJson(req.body);
     } catch (const std::exception&) {
       return sendError(res, PgError{400, "PGRST102", "Empty or invalid json", nullptr, nullptr});
     }

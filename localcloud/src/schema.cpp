@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "supabase/json_depth.h"
+
 #include "temporal.h"
 #include "util.h"
 
@@ -9,6 +11,12 @@
 #include <limits>
 
 namespace localcloud {
+
+Json parseClientJson(const std::string& text) {
+  if (plumaris::json_depth::nestsDeeperThan(text)) throw std::runtime_error("JSON nested too deep");
+  return Json::parse(text);
+}
+
 
 int Table::indexOf(const std::string& column) const {
   for (std::size_t i = 0; i < columns.size(); ++i)
@@ -276,7 +284,7 @@ std::optional<PgError> coerceText(const Column& c, const std::string& text, Json
     case T::Text: out = text; return std::nullopt;
     case T::JsonDoc:
       try {
-        out = Json::parse(text);
+        out = parseClientJson(text);
       } catch (const std::exception&) {
         return syntaxError("json", text);
       }

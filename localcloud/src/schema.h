@@ -12,6 +12,10 @@ namespace localcloud {
 
 using Json = nlohmann::ordered_json;
 
+// Parses JSON that came from a client; refuses (std::runtime_error) a text
+// nested too deep to copy safely, before parsing it.
+Json parseClientJson(const std::string& text);
+
 enum class ColType { Text, Integer, Double, Boolean, Date, Timestamp, Timestamptz, Uuid, JsonDoc };
 enum class Default { Null, False, True, Now, LocalNow, AuthUid, RandomUuid, EmptyJsonArray };
 enum class Access {

@@ -120,6 +120,27 @@ class LocalCloudTest(unittest.TestCase):
         wrong = self.cloud.call("GET", "/rest/v1/grupos", key="otra")
         self.assertEqual((wrong.status, wrong.json["message"]), (401, "Invalid API key"))
 
+    def test_hostile_input_is_refused_without_a_crash(self):
+        token = self.cloud.sign_up("hostil")["access_token"]
+        deep = b"[" * 100000 + b"]" * 100000
+        cases = [
+            ("bearer token without two dots", "GET", "/rest/v1/grupos", None, {"Authorization": "Bearer a.b"}, 401),
+            ("sign-up data nested 100,000 deep", "POST", "/auth/v1/signup",
+             b'{"email":"x@y.mx","password":"clave-segura-1","data":' + deep + b"}", None, 400),
+            ("user update nested 100,000 deep", "PUT", "/auth/v1/user", b'{"data":' + deep + b"}",
+             {"Authorization": "Bearer " + token}, 400),
+            ("row nested 100,000 deep", "POST", "/rest/v1/centros_trabajo", deep,
+             {"Authorization": "Bearer " + token}, 400),
+        ]
+        for label, method, path, raw, headers, status in cases:
+            with self.subTest(label):
+                h = dict(headers or {})
+                if raw is not None:
+                    h["Content-Type"] = "application/json"
+                self.assertEqual(self.cloud.call(method, path, headers=h, raw=raw).status, status)
+        # Still answering.
+        self.assertEqual(self.cloud.call("GET", "/auth/v1/health").status, 200)
+
     def test_access_rule_and_refusals(self):
         a = self.cloud.sign_up("a")
         b = self.cloud.sign_up("b")

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void tokenAnswers_data();
     void tokenAnswers();
     void storedSessionRoundTrip();
+    void textsNestedTooDeepAreUnreadable_data();
+    void textsNestedTooDeepAreUnreadable();
     void contentRange_data();
     void contentRange();
     void errorAnswers_data();
@@ -191,6 +193,36 @@ void TestSupabaseUnits::storedSessionRoundTrip() {
     Json broken = stored;
     broken.erase("expires_at");
     QVERIFY(!Session::fromStored(broken));
+}
+
+void TestSupabaseUnits::textsNestedTooDeepAreUnreadable_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("readable");
+    const auto nested = [](int depth, const char* open, const char* close) -> QByteArray {
+        return QByteArray(open).repeated(depth) + QByteArray(close).repeated(depth);
+    };
+    QTest::newRow("256 lists deep") << nested(256, "[", "]") << true;
+    QTest::newRow("257 lists deep") << nested(257, "[", "]") << false;
+    QTest::newRow("100,000 objects deep") << QByteArray("{\"a\":").repeated(100000) + QByteArray("1") +
+                                                 QByteArray("}").repeated(100000)
+                                          << false;
+    // Brackets inside strings are text, not nesting.
+    QTest::newRow("brackets in a string") << QByteArray("[\"") + QByteArray("[").repeated(1000) + QByteArray("\"]")
+                                          << true;
+    QTest::newRow("escaped quote in a string") << QByteArray(R"(["\"[[[", 1])") << true;
+}
+
+// A stored session or an answer nested that deep would overflow the stack
+// when copied; it reads as no value (signed out, or a failed request).
+void TestSupabaseUnits::textsNestedTooDeepAreUnreadable() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, readable);
+    QCOMPARE(parseJson(text).has_value(), readable);
+    const QByteArray session = R"({"access_token":"t","refresh_token":"r","expires_in":60,)"
+                               R"("user":{"id":"u1","user_metadata":)" +
+                               text + "}}";
+    if (!readable)
+        QVERIFY(!parseJson(session));
 }
 
 void TestSupabaseUnits::contentRange_data() {
