@@ -1,6 +1,6 @@
 #pragma once
 
-#include "supabase/json_util.h"
+#include "services/preferences_service.h"
 
 #include <QDate>
 #include <QString>
@@ -13,6 +13,7 @@ class BusyButton;
 class DateField;
 class GenderChoice;
 class OutlinedTextField;
+class PerfilForm;
 class QStackedWidget;
 
 // Lets the signed-in teacher change the profile given at setup. Shows the
@@ -33,7 +34,7 @@ public:
 
     bool isLoading() const { return m_isLoading; }
     bool isSaving() const { return m_isSaving; }
-    QString genero() const { return m_genero; }
+    QString genero() const;
     QDate fechaNacimiento() const;
     void setFechaNacimiento(const QDate& date);
     // Whether the opening load has read the cloud row (and finished).
@@ -41,13 +42,14 @@ public:
     bool isRefreshing() const { return m_refreshing; }
 
     AppBar* appBar() const { return m_appBar; }
-    OutlinedTextField* nombresField() const { return m_nombres; }
-    OutlinedTextField* paternoField() const { return m_paterno; }
-    OutlinedTextField* maternoField() const { return m_materno; }
-    OutlinedTextField* telefonoField() const { return m_telefono; }
-    DateField* fechaField() const { return m_fecha; }
-    GenderChoice* maestraChoice() const { return m_maestra; }
-    GenderChoice* maestroChoice() const { return m_maestro; }
+    PerfilForm* form() const { return m_form; }
+    OutlinedTextField* nombresField() const;
+    OutlinedTextField* paternoField() const;
+    OutlinedTextField* maternoField() const;
+    OutlinedTextField* telefonoField() const;
+    DateField* fechaField() const;
+    GenderChoice* maestraChoice() const;
+    GenderChoice* maestroChoice() const;
     BusyButton* saveButton() const { return m_save; }
 
 signals:
@@ -56,36 +58,23 @@ signals:
 
 private:
     QWidget* buildContent();
-    OutlinedTextField* buildField(const QString& label, const QString& icon);
-    GenderChoice* buildGeneroButton(const QString& text, const QString& value);
-    void chooseGenero(const QString& value, bool animated = true);
     void setSaving(bool saving);
-    // The columns the screen would write now (without updated_at).
-    plumaris::supabase::Json shownColumns() const;
 
     QCoro::Task<void> loadCurrentProfile();
     void loadFromCache();
-    void seleccionarFecha();
     QCoro::Task<void> guardarCambios();
 
     bool m_isLoading = true;
     bool m_isSaving = false;
     bool m_rowLoaded = false;
     bool m_refreshing = true;
-    QString m_genero = QStringLiteral("femenino");
     // What the screen showed before the teacher edited: the cached profile,
     // or the row once read. Without the row, only what differs from it is
     // sent, so an incomplete cache never overwrites the cloud.
-    plumaris::supabase::Json m_baseline;
+    MaestroProfile m_baseline;
 
     AppBar* m_appBar = nullptr;
     QStackedWidget* m_body = nullptr;
-    GenderChoice* m_maestra = nullptr;
-    GenderChoice* m_maestro = nullptr;
-    OutlinedTextField* m_nombres = nullptr;
-    OutlinedTextField* m_paterno = nullptr;
-    OutlinedTextField* m_materno = nullptr;
-    OutlinedTextField* m_telefono = nullptr;
-    DateField* m_fecha = nullptr;
+    PerfilForm* m_form = nullptr;
     BusyButton* m_save = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "login_page.h"
 
 #include "pages/account/account_look.h"
-#include "utils/detached.h"
 #include "pages/account/login_hero.h"
-#include "supabase/supabase_client.h"
+#include "services/account_service.h"
+#include "utils/detached.h"
 #include "widgets/animations.h"
 #include "widgets/app_look.h"
 #include "widgets/busy_button.h"
@@ -21,9 +21,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-using plumaris::supabase::AuthException;
-using plumaris::supabase::Supabase;
 
 namespace {
 
@@ -326,8 +323,9 @@ QCoro::Task<void> LoginPage::signIn() {
     QPointer<LoginPage> self(this);
     setLoading(true);
     try {
-        co_await Supabase::client().auth().signInWithPassword(email, password);
-    } catch (const AuthException& e) {
+        auto task = AccountService::signIn(email, password);
+        co_await std::move(task);
+    } catch (const ServiceRefusal& e) {
         if (self)
             self->showError(e.message());
     } catch (...) {
@@ -348,10 +346,11 @@ QCoro::Task<void> LoginPage::signUp() {
     QPointer<LoginPage> self(this);
     setLoading(true);
     try {
-        co_await Supabase::client().auth().signUp(email, password);
+        auto task = AccountService::signUp(email, password);
+        co_await std::move(task);
         if (self)
             self->showSuccess(kSignUpDone);
-    } catch (const AuthException& e) {
+    } catch (const ServiceRefusal& e) {
         if (self)
             self->showError(e.message());
     } catch (...) {
@@ -371,14 +370,15 @@ QCoro::Task<void> LoginPage::resetPassword() {
     QPointer<LoginPage> self(this);
     setLoading(true);
     try {
-        co_await Supabase::client().auth().resetPasswordForEmail(email, resetRedirect);
+        auto task = AccountService::sendRecoveryMail(email, resetRedirect);
+        co_await std::move(task);
         if (self) {
             self->showSuccess(kResetSent);
             self->m_isResetMode = false;
             self->m_isLogin = true;
             self->updateMode();
         }
-    } catch (const AuthException& e) {
+    } catch (const ServiceRefusal& e) {
         if (self)
             self->showError(e.message());
     } catch (...) {
@@ -393,8 +393,9 @@ QCoro::Task<void> LoginPage::signInWithGoogle() {
     QPointer<LoginPage> self(this);
     setLoading(true);
     try {
-        co_await Supabase::client().auth().signInWithOAuth(QStringLiteral("google"), loginRedirect);
-    } catch (const AuthException& e) {
+        auto task = AccountService::signInWithGoogle(loginRedirect);
+        co_await std::move(task);
+    } catch (const ServiceRefusal& e) {
         if (self)
             self->showError(e.message());
     } catch (...) {

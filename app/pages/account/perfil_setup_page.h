@@ -10,6 +10,7 @@ class BusyButton;
 class DateField;
 class GenderChoice;
 class OutlinedTextField;
+class PerfilForm;
 class QPushButton;
 
 // Shown by the start gate to a signed-in teacher without a profile row:
@@ -19,23 +20,22 @@ class PerfilSetupPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int cardMaxWidth = 500;
-    static inline const QString generoFemenino = QStringLiteral("femenino");
-    static inline const QString generoMasculino = QStringLiteral("masculino");
 
     explicit PerfilSetupPage(QWidget* parent = nullptr);
     ~PerfilSetupPage() override;
 
-    QString genero() const { return m_genero; }
+    QString genero() const;
     QDate fechaNacimiento() const;
     bool isSaving() const { return m_isSaving; }
 
-    OutlinedTextField* nombresField() const { return m_nombres; }
-    OutlinedTextField* paternoField() const { return m_paterno; }
-    OutlinedTextField* maternoField() const { return m_materno; }
-    OutlinedTextField* telefonoField() const { return m_telefono; }
-    DateField* fechaField() const { return m_fecha; }
-    GenderChoice* maestraChoice() const { return m_maestra; }
-    GenderChoice* maestroChoice() const { return m_maestro; }
+    PerfilForm* form() const { return m_form; }
+    OutlinedTextField* nombresField() const;
+    OutlinedTextField* paternoField() const;
+    OutlinedTextField* maternoField() const;
+    OutlinedTextField* telefonoField() const;
+    DateField* fechaField() const;
+    GenderChoice* maestraChoice() const;
+    GenderChoice* maestroChoice() const;
     BusyButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -43,24 +43,13 @@ public:
     void setFechaNacimiento(const QDate& date);
 
 private:
-    GenderChoice* buildGeneroButton(const QString& text, const QString& value);
-    OutlinedTextField* buildTextField(const QString& label, const QString& icon);
-    void chooseGenero(const QString& value);
     void setSaving(bool saving);
-    void seleccionarFecha();
     QCoro::Task<void> guardarPerfil();
     QCoro::Task<void> cancel();
 
-    QString m_genero = generoFemenino;
     bool m_isSaving = false;
     bool m_isCancelling = false;
-    GenderChoice* m_maestra = nullptr;
-    GenderChoice* m_maestro = nullptr;
-    OutlinedTextField* m_nombres = nullptr;
-    OutlinedTextField* m_paterno = nullptr;
-    OutlinedTextField* m_materno = nullptr;
-    OutlinedTextField* m_telefono = nullptr;
-    DateField* m_fecha = nullptr;
+    PerfilForm* m_form = nullptr;
     BusyButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "update_password_page.h"
 
 #include "pages/account/account_look.h"
-#include "utils/detached.h"
 #include "pages/routes.h"
-#include "supabase/supabase_client.h"
+#include "services/account_service.h"
+#include "utils/detached.h"
 #include "widgets/busy_button.h"
 #include "widgets/card.h"
 #include "widgets/material_colors.h"
@@ -16,10 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-using plumaris::supabase::AuthException;
-using plumaris::supabase::Supabase;
-using plumaris::supabase::UserAttributes;
 
 namespace {
 const QString kTooShort = QStringLiteral("La contraseña debe tener al menos 6 caracteres");
@@ -108,9 +104,8 @@ QCoro::Task<void> UpdatePasswordPage::updatePassword() {
     QPointer<UpdatePasswordPage> self(this);
     setLoading(true);
     try {
-        UserAttributes attributes;
-        attributes.password = password;
-        co_await Supabase::client().auth().updateUser(attributes);
+        auto change = AccountService::changePassword(password);
+        co_await std::move(change);
         if (self) {
             showMessageBar(self, kUpdated, MessageKind::Success, 4000);
             // The callback may take this screen away.
@@ -118,7 +113,7 @@ QCoro::Task<void> UpdatePasswordPage::updatePassword() {
             if (onDone)
                 onDone();
         }
-    } catch (const AuthException& e) {
+    } catch (const ServiceRefusal& e) {
         if (self)
             showMessageBar(self, e.message(), MessageKind::Error);
     } catch (...) {

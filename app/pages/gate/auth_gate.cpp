@@ -1,14 +1,13 @@
 #include "auth_gate.h"
 
 #include "pages/routes.h"
-#include "utils/detached.h"
-#include "widgets/navigator.h"
 #include "providers/app_stores.h"
 #include "providers/centro_trabajo_provider.h"
 #include "providers/grupo_provider.h"
-#include "services/profile_sync.h"
+#include "services/profile_service.h"
 #include "services/sync_service.h"
-#include "supabase/supabase_client.h"
+#include "utils/detached.h"
+#include "widgets/navigator.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -16,20 +15,7 @@
 
 #include <exception>
 
-using plumaris::supabase::AuthChangeEvent;
-using plumaris::supabase::AuthState;
-using plumaris::supabase::Supabase;
-
 namespace {
-
-std::optional<QString> currentUserId() {
-    if (!Supabase::isInitialized())
-        return std::nullopt;
-    const auto session = Supabase::client().auth().currentSession();
-    if (!session)
-        return std::nullopt;
-    return session->user.id;
-}
 
 QCoro::Task<void> uploadWithoutLooking() {
     co_await SyncService::uploadLocalData();
@@ -41,9 +27,9 @@ AuthGate::AuthGate(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("AuthGate"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    if (Supabase::isInitialized()) {
-        Supabase::client().auth().onAuthStateChange(this, [this](const AuthState& state) { onAuthState(state); });
-        if (const auto userId = currentUserId()) {
+    if (AccountService::isAvailable()) {
+        AccountService::subscribe(this, [this](AccountEvent event) { onAccountEvent(event); });
+        if (const auto userId = AccountService::currentUserId()) {
             claimFor(*userId);
             startCheck(*userId);
         }
@@ -79,11 +65,11 @@ void AuthGate::claimFor(const QString& userId) {
     }
 }
 
-void AuthGate::onAuthState(const AuthState& state) {
-    const auto userId = currentUserId();
+void AuthGate::onAccountEvent(AccountEvent event) {
+    const auto userId = AccountService::currentUserId();
     if (userId)
         claimFor(*userId);
-    if (state.event == AuthChangeEvent::passwordRecovery) {
+    if (event == AccountEvent::passwordRecovery) {
         m_isPasswordRecovery = true;
         rebuild();
         return;
@@ -113,8 +99,10 @@ QCoro::Task<void> AuthGate::checkProfile(QString userId) {
     rebuild();
     // A profile edit kept on this machine goes first, so the refresh below
     // reads it back instead of the older row.
-    co_await sendUnsentProfileEdit();
-    const ProfileStatus status = co_await checkTeacherProfile(userId);
+    auto send = ProfileService::sendUnsentEdit();
+    co_await std::move(send);
+    auto check = checkTeacherProfile(userId);
+    const ProfileStatus status = co_await std::move(check);
     if (!self || self->m_generation != generation)
         co_return;
     if (status == ProfileStatus::profileReady)
@@ -127,7 +115,7 @@ QCoro::Task<void> AuthGate::checkProfile(QString userId) {
 AuthGate::Screen AuthGate::chooseScreen() const {
     if (m_isPasswordRecovery)
         return Screen::updatePassword;
-    if (!currentUserId())
+    if (!AccountService::currentUserId())
         return Screen::login;
     if (m_isChecking || !m_profileStatus)
         return Screen::waiting;

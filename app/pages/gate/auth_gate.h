@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/account_service.h"
 #include "services/profile_check.h"
 
 #include <QPointer>
@@ -9,12 +10,8 @@
 
 class QVBoxLayout;
 
-namespace plumaris::supabase {
-struct AuthState;
-}
-
-// The home screen and the target of every restart. It follows the backend
-// client's authentication events and shows exactly one of: the
+// The home screen and the target of every restart. It follows the
+// authentication events and shows exactly one of: the
 // new-password screen, the sign-in screen, a waiting screen while it looks
 // the teacher's profile up, the profile setup or the dashboard.
 //
@@ -41,7 +38,7 @@ signals:
     void screenChanged(AuthGate::Screen screen);
 
 private:
-    void onAuthState(const plumaris::supabase::AuthState& state);
+    void onAccountEvent(AccountEvent event);
     // Runs the wipe of claimLocalRecord for the current session; forgets
     // what this gate knew of the previous account when it wiped.
     void claimFor(const QString& userId);
