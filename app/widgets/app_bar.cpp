@@ -14,6 +14,8 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(AppThemeData::appBarHeight);
     m_title = new QLabel(title, this);
+    // Titles carry record names (a group, a school): never markup.
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("appBarTitle"));
     m_title->setFont(AppFonts::font(AppThemeData::appBarTitleSize, QFont::Bold));
     m_title->setAlignment(Qt::AlignCenter);

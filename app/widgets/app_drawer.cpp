@@ -100,6 +100,8 @@ AppDrawer::AppDrawer(QWidget* page, Navigate navigate, QWidget* parent)
     headerColumn->addStretch(1);
     headerColumn->addWidget(new DrawerAvatar(header), 0, Qt::AlignLeft);
     m_greeting = new QLabel(header);
+    // The teacher typed these names; they are shown as written.
+    m_greeting->setTextFormat(Qt::PlainText);
     m_greeting->setFont(AppFonts::font(16, QFont::Bold));
     m_greeting->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_greeting->setWordWrap(true);

@@ -404,10 +404,16 @@ void Server::serveConnection(int fd) {
         }
         buf.erase(0, eol + 2);
         if (size == 0) {
-          while ((eol = buf.find("\r\n")) != 0) {  // trailers up to the empty line
+          // Trailers up to the empty line, capped like the headers: a
+          // trailer that never ends would otherwise grow without bound.
+          std::size_t trailerBytes = 0;
+          while ((eol = buf.find("\r\n")) != 0) {
             if (eol == std::string::npos) {
+              if (buf.size() > kMaxHeaderBytes) return sendSimple(fd, 431);
               if (!readMore(fd, buf, kTransferMillis)) return;
             } else {
+              trailerBytes += eol + 2;
+              if (trailerBytes > kMaxHeaderBytes) return sendSimple(fd, 431);
               buf.erase(0, eol + 2);
             }
           }

@@ -1,3 +1,4 @@
+#include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/student_avatar.h"
 
@@ -25,6 +26,20 @@ private Q_SLOTS:
         QCOMPARE(avatar.femenino(), femenino);
         QCOMPARE(avatar.objectName(), femenino ? QStringLiteral("avatarFemenino") : QStringLiteral("avatarMasculino"));
         QCOMPARE(avatar.size(), QSize(36, 36));
+    }
+
+    // A group's or school's name in a title is text, whatever it holds.
+    void appBarTitleIsPlainText() {
+        AppBar bar(QStringLiteral("<h1 style='color:red'>1º A</h1>"));
+        const auto labels = bar.findChildren<QLabel*>();
+        bool found = false;
+        for (QLabel* label : labels) {
+            if (label->text().contains(QLatin1String("1º A"))) {
+                found = true;
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+        }
+        QVERIFY(found);
     }
 
     void confirmDialogAsksOnceWhileBusy() {
