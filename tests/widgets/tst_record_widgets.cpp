@@ -34,7 +34,7 @@ private Q_SLOTS:
         const auto labels = bar.findChildren<QLabel*>();
         bool found = false;
         for (QLabel* label : labels) {
-            if (label->text().contains(QLatin1String("1º A"))) {
+            if (label->text().contains(QStringLiteral("1º A"))) {
                 found = true;
                 QCOMPARE(label->textFormat(), Qt::PlainText);
             }
