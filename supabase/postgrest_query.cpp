@@ -356,6 +356,11 @@ QCoro::Task<Json> PostgrestQuery::runWrite(PostgrestQuery query, Method method, 
         if (!onConflict.isEmpty())
             params.emplaceBack(QStringLiteral("on_conflict"), onConflict);
     }
+    // A list whose rows name different columns is sent with the union as
+    // `columns=`; a column a row leaves out takes its default, not null
+    // (which a NOT NULL column with a default would refuse).
+    if (method == Method::post && values.is_array())
+        prefer.append(QStringLiteral("missing=default"));
     QList<QPair<QByteArray, QByteArray>> headers{{"Prefer", prefer.join(QLatin1Char(',')).toUtf8()}};
     const QByteArray verb = method == Method::post ? "POST" : method == Method::patch ? "PATCH" : "DELETE";
     const QByteArray body = method == Method::del ? QByteArray() : jsonToText(values).toUtf8();

@@ -872,6 +872,16 @@ void TestSupabaseCloud::upsertMatchesRowsOnId() {
     QVERIFY(rows[1]["edad"].is_null());
     QCOMPARE(str(rows[2]["id"]), QStringLiteral("a3"));
 
+    // A row that leaves out a column with a default (is_deleted, not null)
+    // takes the default instead of a null the table refuses.
+    Json withoutFlag = student("a4", Json::object());
+    withoutFlag.erase("is_deleted");
+    synctest::await(client->from(QStringLiteral("alumnos"))
+            .upsert(Json::array({student("a5", row({{"is_deleted", true}})), withoutFlag})));
+    const Json flagged = synctest::await(client->from(QStringLiteral("alumnos")).select(QStringLiteral("id, is_deleted"))
+            .in(QStringLiteral("id"), QStringList{QStringLiteral("a4"), QStringLiteral("a5")}).order(QStringLiteral("id")).fetchAll());
+    QCOMPARE(jsonToText(flagged), QStringLiteral(R"([{"id":"a4","is_deleted":false},{"id":"a5","is_deleted":true}])"));
+
     // Grades come back as reals.
     synctest::await(client->from(QStringLiteral("calificaciones"))
             .upsert(Json::array({row({{"id", "c1"},
