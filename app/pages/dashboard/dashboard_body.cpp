@@ -36,33 +36,40 @@ DashboardBody::DashboardBody(QWidget* parent) : QWidget(parent) {
     connect(m_empty, &EmptyRecordCard::administrar, this, &DashboardBody::administrarEscuelas);
     m_column->addWidget(m_empty);
 
-    m_main = new QWidget(this);
-    m_main->setObjectName(QStringLiteral("dashboardMain"));
-    m_mainColumn = new QVBoxLayout(m_main);
-    m_mainColumn->setContentsMargins(0, 0, 0, 0);
-    m_mainColumn->setSpacing(24);
+    // Shadows reach past a card's edges: the cards sit in the body itself,
+    // not in a box of their own that would cut them off.
     m_row = new QHBoxLayout;
     m_row->setSpacing(24);
     // The attendance card's place, held by a stretch while there is none.
     m_row->addStretch(1);
-    auto* side = new QWidget(m_main);
-    side->setObjectName(QStringLiteral("sideColumn"));
-    side->setFixedWidth(DashboardLook::sideColumnWidth);
-    m_sideColumn = new QVBoxLayout(side);
+    m_side = new QWidget(this);
+    m_side->setObjectName(QStringLiteral("sideColumn"));
+    m_side->setFixedWidth(DashboardLook::sideColumnWidth);
+    m_sideColumn = new QVBoxLayout(m_side);
     m_sideColumn->setContentsMargins(0, 0, 0, 0);
     m_sideColumn->setSpacing(20);
-    auto* tools = new ToolsPanel(side);
+    auto* tools = new ToolsPanel(m_side);
     connect(tools, &ToolsPanel::toolChosen, this, &DashboardBody::toolChosen);
     m_sideColumn->addWidget(tools);
     m_sideColumn->addStretch(1);
-    m_row->addWidget(side, 0, Qt::AlignTop);
-    m_mainColumn->addLayout(m_row);
-    m_column->addWidget(m_main);
+    m_row->addWidget(m_side, 0, Qt::AlignTop);
+    m_column->addLayout(m_row);
+    // The trimester grid goes here once it is set.
     m_column->addStretch(1);
 }
 
 AttendanceCard* DashboardBody::attendanceCard() const {
-    return m_main->isHidden() ? nullptr : m_card.data();
+    return m_sinGrupos ? nullptr : m_card.data();
+}
+
+// With no group at all only the empty-record card follows the banner.
+void DashboardBody::showGroupPanels() {
+    m_empty->setVisible(m_sinGrupos);
+    m_side->setVisible(!m_sinGrupos);
+    if (m_card)
+        m_card->setVisible(!m_sinGrupos);
+    if (m_grid)
+        m_grid->setVisible(!m_sinGrupos);
 }
 
 void DashboardBody::setHeader(const DashboardHeaderState& state) {
@@ -72,9 +79,8 @@ void DashboardBody::setHeader(const DashboardHeaderState& state) {
     connect(m_header, &DashboardHeader::grupoElegido, this, &DashboardBody::grupoElegido);
     m_column->insertWidget(0, m_header);
 
-    const bool sinGrupos = state.grupos.isEmpty();
-    m_empty->setVisible(sinGrupos);
-    m_main->setVisible(!sinGrupos);
+    m_sinGrupos = state.grupos.isEmpty();
+    showGroupPanels();
 }
 
 void DashboardBody::setAttendance(const std::optional<AttendancePanelState>& state) {
@@ -88,7 +94,7 @@ void DashboardBody::setAttendance(const std::optional<AttendancePanelState>& sta
         m_row->insertStretch(0, 1);
         return;
     }
-    auto* card = new AttendanceCard(state->model, state->util, m_main);
+    auto* card = new AttendanceCard(state->model, state->util, this);
     connect(card, &AttendanceCard::weekMoved, this, &DashboardBody::weekMoved);
     connect(card, &AttendanceCard::daySelected, this, &DashboardBody::daySelected);
     connect(card, &AttendanceCard::tomarAsistencia, this, &DashboardBody::tomarAsistencia);
@@ -97,6 +103,7 @@ void DashboardBody::setAttendance(const std::optional<AttendancePanelState>& sta
     connect(card, &AttendanceCard::verPaseCompleto, this, &DashboardBody::verPaseCompleto);
     m_card = card;
     m_row->insertWidget(0, card, 1, Qt::AlignTop);
+    showGroupPanels();
 }
 
 void DashboardBody::setTrimesters(const TrimesterPanelState& state) {
@@ -105,14 +112,16 @@ void DashboardBody::setTrimesters(const TrimesterPanelState& state) {
     const int activo = DashboardLogic::activeTrimester(state.ranges, state.today);
     if (state.grupoSelected && activo > 0) {
         if (const auto info = DashboardLogic::getTriInfo(state.ranges, activo, state.today)) {
-            m_active = new ActiveTrimesterCard(*info, m_sideColumn->parentWidget());
+            m_active = new ActiveTrimesterCard(*info, m_side);
             connect(m_active, &ActiveTrimesterCard::registrar, this, [this, activo] { emit trimestreElegido(activo); });
             m_sideColumn->insertWidget(0, m_active);
         }
     }
 
+    const int place = m_grid ? m_column->indexOf(m_grid.data()) : m_column->indexOf(m_row) + 1;
     discard(m_grid);
-    m_grid = new TrimesterGrid(state.ranges, state.today, state.grupoSelected, m_main);
+    m_grid = new TrimesterGrid(state.ranges, state.today, state.grupoSelected, this);
     connect(m_grid, &TrimesterGrid::trimestreElegido, this, &DashboardBody::trimestreElegido);
-    m_mainColumn->addWidget(m_grid);
+    m_column->insertWidget(place, m_grid);
+    showGroupPanels();
 }

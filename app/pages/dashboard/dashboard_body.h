@@ -67,10 +67,12 @@ signals:
     void toolChosen(ToolsPanel::Tool tool);
 
 private:
+    void showGroupPanels();
+
+    bool m_sinGrupos = false;
     QVBoxLayout* m_column = nullptr;
-    QWidget* m_main = nullptr;
-    QVBoxLayout* m_mainColumn = nullptr;
     QHBoxLayout* m_row = nullptr;
+    QWidget* m_side = nullptr;
     QVBoxLayout* m_sideColumn = nullptr;
     EmptyRecordCard* m_empty = nullptr;
     QPointer<DashboardHeader> m_header;
