@@ -68,6 +68,8 @@ QCoro::Task<FirstLoadService::Outcome> FirstLoadService::run(QPointer<FirstLoadS
         co_return Outcome::seeded;
     } catch (const std::exception& e) {
         qWarning().noquote() << "First load:" << QString::fromUtf8(e.what());
+    } catch (...) {
+        qWarning().noquote() << "First load: unknown error";
     }
     co_return Outcome::failed;
 }

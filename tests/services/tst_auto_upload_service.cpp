@@ -56,8 +56,11 @@ private slots:
         PreferenceFixture prefs;
         LocalCentroTrabajoRepository().addCentro(CentroTrabajo(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                                                QStringLiteral("Escuela Uno"), std::nullopt));
-        PreferencesService::setAutoSyncEnabled(switchOn);
+        // The switch is flipped once the service runs: it counts as it
+        // stands when the upload is asked for.
+        PreferencesService::setAutoSyncEnabled(!switchOn);
         AutoUploadService service;
+        PreferencesService::setAutoSyncEnabled(switchOn);
         QCOMPARE(service.timer()->interval(), 600 * 1000);
         QVERIFY(service.timer()->isActive());
         QVERIFY(!service.timer()->isSingleShot());
