@@ -24,15 +24,17 @@ OutlinedDropdown* selector(const QString& objectName, int width, QWidget* parent
 
 } // namespace
 
-DashboardHeader::DashboardHeader(const QString& greeting, const QList<CentroTrabajo>& centros,
-                                 const QList<Grupo>& grupos, const std::optional<CentroTrabajo>& centro,
-                                 const std::optional<Grupo>& grupo, QWidget* parent)
-    : QWidget(parent) {
+DashboardHeader::DashboardHeader(const DashboardHeaderState& state, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dashboardHeader"));
+    const QList<CentroTrabajo>& centros = state.centros;
+    const QList<Grupo>& grupos = state.grupos;
+    const std::optional<CentroTrabajo>& centro = state.centro;
+    const std::optional<Grupo>& grupo = state.grupo;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
 
-    QLabel* saludo = DashboardLook::label(greeting, 26, QFont::Bold, QColor(MaterialColors::grey900), this);
+    QLabel* saludo = DashboardLook::label(state.greeting, 26, QFont::Bold, QColor(MaterialColors::grey900), this);
     saludo->setObjectName(QStringLiteral("greetingLabel"));
     saludo->setWordWrap(true);
     row->addWidget(saludo, 1);

@@ -9,6 +9,15 @@
 
 #include <optional>
 
+// What the dashboard's top row shows.
+struct DashboardHeaderState {
+    QString greeting;
+    QList<CentroTrabajo> centros; // the schools that are not deleted
+    QList<Grupo> grupos;          // every group
+    std::optional<CentroTrabajo> centro;
+    std::optional<Grupo> grupo;
+};
+
 // The dashboard's top row: the greeting and, once any group exists, the
 // school and group selectors.
 class DashboardHeader : public QWidget {
@@ -17,10 +26,7 @@ public:
     static constexpr int schoolSelectorWidth = 280;
     static constexpr int groupSelectorWidth = 300;
 
-    // `centros`: the schools that are not deleted; `grupos`: every group.
-    DashboardHeader(const QString& greeting, const QList<CentroTrabajo>& centros, const QList<Grupo>& grupos,
-                    const std::optional<CentroTrabajo>& centro, const std::optional<Grupo>& grupo,
-                    QWidget* parent = nullptr);
+    explicit DashboardHeader(const DashboardHeaderState& state, QWidget* parent = nullptr);
 
 signals:
     // A school was chosen in the selector, also the one already shown.

@@ -1,7 +1,7 @@
 #include "pages/dashboard/dashboard_page.h"
 
-#include "utils/detached.h"
 #include "pages/dashboard/attendance_card.h"
+#include "pages/dashboard/dashboard_body.h"
 #include "pages/dashboard/dashboard_logic.h"
 #include "pages/dashboard/quick_roll_call_dialog.h"
 #include "pages/dashboard/support_contact.h"
@@ -15,10 +15,12 @@
 #include "providers/centro_trabajo_provider.h"
 #include "providers/grupo_provider.h"
 #include "providers/theme_provider.h"
-#include "services/demo_seeder_service.h"
+#include "services/auto_upload_service.h"
+#include "services/first_load_service.h"
 #include "services/platform.h"
 #include "services/preferences_service.h"
 #include "services/sync_service.h"
+#include "utils/detached.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_theme.h"
 #include "widgets/circular_spinner.h"
@@ -33,6 +35,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTime>
 #include <QTimer>
@@ -40,6 +43,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace Logic = DashboardLogic;
 
@@ -49,19 +53,16 @@ QDate today() {
     return Platform::clock().today();
 }
 
-std::optional<QString> firstCentroId() {
-    const QList<CentroTrabajo>& centros = AppStores::current().centros().centros();
-    if (centros.isEmpty())
-        return std::nullopt;
-    return centros.first().id;
-}
-
 void warn(const char* what, const std::exception& e) {
     qWarning().noquote() << "Dashboard:" << what << QString::fromUtf8(e.what());
 }
 
 QDateTime startOf(const QDate& day) {
     return QDateTime(day, QTime(0, 0));
+}
+
+template <typename T> std::optional<QString> idOf(const std::optional<T>& record) {
+    return record ? std::optional<QString>(record->id) : std::nullopt;
 }
 
 } // namespace
@@ -88,13 +89,13 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent) {
             [this](bool syncing) { m_syncIndicator->setVisible(syncing); });
     column->addWidget(m_appBar);
 
-    m_body = new QStackedLayout;
+    m_stack = new QStackedLayout;
     auto* spinnerBox = new QWidget(this);
     auto* spinnerLayout = new QVBoxLayout(spinnerBox);
     auto* spinner = new CircularSpinner(spinnerBox);
     spinner->setObjectName(QStringLiteral("dashboardSpinner"));
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_body->addWidget(spinnerBox);
+    m_stack->addWidget(spinnerBox);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
     m_scroll->setWidgetResizable(true);
@@ -105,62 +106,123 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent) {
     auto* centring = new QHBoxLayout(holder);
     centring->setContentsMargins(24, 24, 24, 32);
     centring->setSpacing(0);
+    m_body = new DashboardBody(holder);
+    centring->addStretch(0);
+    centring->addWidget(m_body, 1);
+    centring->addStretch(0);
     m_scroll->setWidget(holder);
     m_scroll->viewport()->setAutoFillBackground(false);
     holder->setAutoFillBackground(false);
-    m_body->addWidget(m_scroll);
-    column->addLayout(m_body, 1);
+    m_stack->addWidget(m_scroll);
+    column->addLayout(m_stack, 1);
+    connectBody();
 
-    // The shared stores this screen follows.
+    // The shared stores this screen follows, each feeding its own panels.
     AppStores& stores = AppStores::current();
-    connect(&stores.grupos(), &GrupoProvider::changed, this, &DashboardPage::onDependencyChanged);
-    connect(&stores.centros(), &CentroTrabajoProvider::changed, this, &DashboardPage::onDependencyChanged);
-    connect(&stores.calendario(), &CalendarioProvider::changed, this, &DashboardPage::onDependencyChanged);
-    connect(&stores.theme(), &ThemeProvider::changed, this, &DashboardPage::onDependencyChanged);
+    connect(&stores.grupos(), &GrupoProvider::changed, this, [this] { onDependencyChanged(headerPanel); });
+    connect(&stores.centros(), &CentroTrabajoProvider::changed, this, [this] { onDependencyChanged(headerPanel); });
+    // The calendar gives the days their kinds; the trimester ranges change
+    // only when this screen loads them.
+    connect(&stores.calendario(), &CalendarioProvider::changed, this,
+            [this] { onDependencyChanged(attendancePanel); });
+    connect(&stores.theme(), &ThemeProvider::changed, this, [this] { onDependencyChanged(allPanels); });
     connect(&stores.alumnos(), &AlumnoProvider::changed, this, &DashboardPage::onAlumnosChanged);
-    connect(&stores.asistencias(), &AsistenciaProvider::changed, this, &DashboardPage::scheduleRebuild);
+    connect(&stores.asistencias(), &AsistenciaProvider::changed, this, [this] { scheduleUpdate(attendancePanel); });
     connect(AppTheme::instance(), &AppTheme::primaryChanged, this, [this] {
         // Only the palette's last step: every step of a blend would rebuild.
         if (!AppTheme::instance()->isAnimating())
-            scheduleRebuild();
+            scheduleUpdate(allPanels);
     });
 
     loadGreeting();
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        switch (state) {
-        case Qt::ApplicationSuspended:
-            onLifecycleChanged(Lifecycle::paused);
-            break;
-        case Qt::ApplicationHidden:
-            onLifecycleChanged(Lifecycle::hidden);
-            break;
-        case Qt::ApplicationInactive:
-            onLifecycleChanged(Lifecycle::inactive);
-            break;
-        case Qt::ApplicationActive:
-            onLifecycleChanged(Lifecycle::resumed);
-            break;
-        }
-    });
-    setupAutoSync();
+    // A child of the page: the timer lives exactly as long as the screen.
+    m_autoUpload = new AutoUploadService(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, m_autoUpload,
+            &AutoUploadService::onApplicationStateChanged);
     m_selectedDate = today();
     m_currentWeekBase = m_selectedDate;
-    onDependencyChanged();
+    onDependencyChanged(allPanels);
 
+    m_firstLoad = new FirstLoadService(this);
+    connect(m_firstLoad, &FirstLoadService::calendarNeeded, this, &DashboardPage::loadTrimesterDates);
     // After the first frame.
     QTimer::singleShot(0, this, [this] {
-        startDetached(loadInitialData(QPointer<DashboardPage>(this)), "Dashboard first load");
+        startDetached(runFirstLoad(QPointer<DashboardPage>(this)), "Dashboard first load");
     });
 }
 
 DashboardPage::~DashboardPage() = default;
 
 AttendanceCard* DashboardPage::attendanceCard() const {
-    return m_attendanceCard.data();
+    return m_body->attendanceCard();
+}
+
+QTimer* DashboardPage::autoSyncTimer() const {
+    return m_autoUpload->timer();
+}
+
+void DashboardPage::connectBody() {
+    connect(m_body, &DashboardBody::escuelaElegida, this, [this](const QString& id) {
+        for (const CentroTrabajo& c : centrosActivos()) {
+            if (c.id == id) {
+                onEscuelaSelected(c);
+                return;
+            }
+        }
+    });
+    connect(m_body, &DashboardBody::grupoElegido, this, [this](const QString& id) {
+        for (const Grupo& g : AppStores::current().grupos().grupos()) {
+            if (g.id == id) {
+                onGrupoSelected(g);
+                return;
+            }
+        }
+    });
+    connect(m_body, &DashboardBody::contactarSoporte, this,
+            [this] { startDetached(launchWhatsApp(QPointer<DashboardPage>(this)), "Support link"); });
+    connect(m_body, &DashboardBody::administrarEscuelas, this, [this] { Routes::openCentrosTrabajo(this); });
+    connect(m_body, &DashboardBody::weekMoved, this, &DashboardPage::moveWeek);
+    connect(m_body, &DashboardBody::daySelected, this, &DashboardPage::selectDay);
+    connect(m_body, &DashboardBody::tomarAsistencia, this, [this] { showTomarAsistenciaModal(); });
+    connect(m_body, &DashboardBody::suspenderClase, this, [this] { showSuspenderClaseModal(); });
+    connect(m_body, &DashboardBody::reanudarClases, this, &DashboardPage::reanudarClases);
+    connect(m_body, &DashboardBody::verPaseCompleto, this, [this] {
+        if (m_grupo)
+            Routes::openAsistenciaCompleta(this, m_grupo->id, m_grupo->nombreGenerado());
+    });
+    connect(m_body, &DashboardBody::trimestreElegido, this, [this](int n) {
+        if (m_grupo)
+            Routes::openTrimestre(this, m_grupo->id, m_grupo->nombreGenerado(), n);
+    });
+    connect(m_body, &DashboardBody::toolChosen, this, &DashboardPage::openTool);
+}
+
+void DashboardPage::openTool(ToolsPanel::Tool tool) {
+    switch (tool) {
+    case ToolsPanel::Tool::gestionEscolar:
+        Routes::openCentrosTrabajo(this);
+        break;
+    case ToolsPanel::Tool::videoteca:
+        Routes::openVideoteca(this);
+        break;
+    case ToolsPanel::Tool::ruleta:
+        if (m_grupo)
+            Routes::openRuleta(this, m_grupo->id, m_grupo->nombreGenerado());
+        break;
+    case ToolsPanel::Tool::equipos:
+        if (m_grupo)
+            Routes::openEquipos(this, m_grupo->id, m_grupo->nombreGenerado());
+        break;
+    case ToolsPanel::Tool::caraCruz:
+        Routes::openCaraCruz(this);
+        break;
+    case ToolsPanel::Tool::planificador:
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------
-// Greeting and automatic upload
+// Greeting, window watching and first load
 
 void DashboardPage::loadGreeting() {
     try {
@@ -169,26 +231,6 @@ void DashboardPage::loadGreeting() {
         warn("greeting", e);
         m_greeting = QStringLiteral("¡Bienvenido(a)!");
     }
-}
-
-void DashboardPage::setupAutoSync() {
-    // A child of the page: it goes with the screen.
-    m_autoSyncTimer = new QTimer(this);
-    m_autoSyncTimer->setObjectName(QStringLiteral("autoSyncTimer"));
-    m_autoSyncTimer->setInterval(autoSyncIntervalMs);
-    connect(m_autoSyncTimer, &QTimer::timeout, this, [] { startDetached(autoUpload(), "Automatic upload"); });
-    m_autoSyncTimer->start();
-}
-
-QCoro::Task<void> DashboardPage::autoUpload() {
-    if (!PreferencesService::isAutoSyncEnabled())
-        co_return;
-    co_await SyncService::autoUploadIfNeeded();
-}
-
-void DashboardPage::onLifecycleChanged(Lifecycle state) {
-    if (state == Lifecycle::paused || state == Lifecycle::hidden)
-        startDetached(autoUpload(), "Automatic upload");
 }
 
 void DashboardPage::showEvent(QShowEvent* e) {
@@ -214,24 +256,21 @@ void DashboardPage::watchWindow() {
         m_watchedWindow->removeEventFilter(this);
     m_watchedWindow = top;
     top->installEventFilter(this);
-    m_windowIsAway = top->isMinimized() || !top->isVisible();
+    m_autoUpload->resetWindowAway(top->isMinimized() || !top->isVisible());
 }
 
 bool DashboardPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_watchedWindow) {
         switch (event->type()) {
         case QEvent::WindowStateChange:
-            if (m_watchedWindow->isMinimized())
-                windowAway();
-            else
-                m_windowIsAway = false;
+            m_autoUpload->setWindowAway(m_watchedWindow->isMinimized());
             break;
         case QEvent::Hide:
-            windowAway();
+            m_autoUpload->setWindowAway(true);
             break;
         case QEvent::Show:
             if (!m_watchedWindow->isMinimized())
-                m_windowIsAway = false;
+                m_autoUpload->setWindowAway(false);
             break;
         default:
             break;
@@ -240,55 +279,11 @@ bool DashboardPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void DashboardPage::windowAway() {
-    // Minimising can bring a state change and a hide; one upload suffices.
-    if (m_windowIsAway)
-        return;
-    m_windowIsAway = true;
-    onLifecycleChanged(Lifecycle::hidden);
-}
-
-// ---------------------------------------------------------------------------
-// First load
-
-QCoro::Task<void> DashboardPage::loadInitialData(QPointer<DashboardPage> self) {
-    try {
-        if (!self)
-            co_return;
-        AppStores& stores = AppStores::current();
-        stores.grupos().loadAllGrupos();
-        stores.centros().loadCentros();
-        self->loadTrimesterDates(firstCentroId());
-
-        if (stores.grupos().grupos().isEmpty() && stores.centros().centros().isEmpty()) {
-            // The start gate starts an upload as the dashboard opens; a
-            // download asked for meanwhile would answer "busy" and the demo
-            // school would hide the teacher's own record.
-            co_await SyncService::waitUntilIdle();
-            if (!self)
-                co_return;
-            const bool downloaded = co_await SyncService::downloadCloudData();
-            // Gone (signed out meanwhile): nothing more may be written into
-            // the record, above all no demo school.
-            if (!self)
-                co_return;
-            if (downloaded) {
-                stores.grupos().loadAllGrupos();
-                stores.centros().loadCentros();
-                // The downloaded calendars replace the built-in one.
-                self->loadTrimesterDates(firstCentroId());
-            }
-            if (stores.grupos().grupos().isEmpty() && stores.centros().centros().isEmpty()) {
-                DemoSeederService::seedDemoSchool();
-                stores.grupos().loadAllGrupos();
-                stores.centros().loadCentros();
-                if (!stores.centros().centros().isEmpty())
-                    self->loadTrimesterDates(firstCentroId());
-            }
-        }
-    } catch (const std::exception& e) {
-        warn("first load", e);
-    }
+QCoro::Task<void> DashboardPage::runFirstLoad(QPointer<DashboardPage> self) {
+    if (!self)
+        co_return;
+    auto task = FirstLoadService::run(QPointer<FirstLoadService>(self->m_firstLoad));
+    co_await std::move(task);
     if (self)
         self->finishFirstLoad();
 }
@@ -300,7 +295,8 @@ void DashboardPage::finishFirstLoad() {
         warn("selection", e);
     }
     m_loading = false;
-    rebuild();
+    m_pendingPanels |= allPanels;
+    updateBody();
     emit firstLoadFinished();
 }
 
@@ -316,7 +312,7 @@ QList<CentroTrabajo> DashboardPage::centrosActivos() const {
     return centros;
 }
 
-void DashboardPage::onDependencyChanged() {
+void DashboardPage::onDependencyChanged(int panels) {
     if (m_trimesterRanges.isEmpty() && !m_trimesterReloadPending) {
         m_trimesterReloadPending = true;
         QTimer::singleShot(0, this, [this] {
@@ -327,7 +323,7 @@ void DashboardPage::onDependencyChanged() {
     }
     if (m_loading)
         return;
-    scheduleRebuild();
+    scheduleUpdate(panels);
     if (m_syncPending)
         return;
     m_syncPending = true;
@@ -350,11 +346,19 @@ void DashboardPage::syncSelections(const QList<Grupo>& grupos, const QList<Centr
     if (chosen.grupo && (!m_grupo || m_grupo->id != chosen.grupo->id))
         loadGroupData(*chosen.grupo);
     const bool otraEscuela = !m_loading && chosen.centro && (!m_centro || m_centro->id != chosen.centro->id);
+    const bool otraSeleccion = idOf(chosen.centro) != idOf(m_centro) || idOf(chosen.grupo) != idOf(m_grupo);
+    // The same choice still takes the objects from the lists: a group
+    // renamed elsewhere shows its new name on the chip.
+    const bool otroNombre =
+        !otraSeleccion && chosen.grupo && chosen.grupo->nombreGenerado() != m_grupo->nombreGenerado();
     m_centro = chosen.centro;
     m_grupo = chosen.grupo;
     if (otraEscuela)
         loadTrimesterDates(m_centro->id);
-    scheduleRebuild();
+    if (otraSeleccion)
+        scheduleUpdate(allPanels);
+    else if (otroNombre)
+        scheduleUpdate(headerPanel);
 }
 
 void DashboardPage::onEscuelaSelected(const std::optional<CentroTrabajo>& centro) {
@@ -372,7 +376,7 @@ void DashboardPage::onEscuelaSelected(const std::optional<CentroTrabajo>& centro
     loadTrimesterDates(centro->id);
     m_centro = centro;
     m_grupo = nuevo;
-    scheduleRebuild();
+    scheduleUpdate(allPanels);
 }
 
 void DashboardPage::onGrupoSelected(const std::optional<Grupo>& grupo) {
@@ -380,7 +384,7 @@ void DashboardPage::onGrupoSelected(const std::optional<Grupo>& grupo) {
         return;
     m_grupo = grupo;
     loadGroupData(*grupo);
-    scheduleRebuild();
+    scheduleUpdate(allPanels);
 }
 
 void DashboardPage::loadGroupData(const Grupo& grupo) {
@@ -411,7 +415,7 @@ void DashboardPage::onAlumnosChanged() {
         if (delGrupo && (!list.isEmpty() || isOnTop()))
             m_alumnos = list;
     }
-    scheduleRebuild();
+    scheduleUpdate(attendancePanel);
 }
 
 void DashboardPage::loadTrimesterDates(const std::optional<QString>& centroId) {
@@ -425,7 +429,7 @@ void DashboardPage::loadTrimesterDates(const std::optional<QString>& centroId) {
     } catch (const std::exception& e) {
         warn("calendar", e);
     }
-    scheduleRebuild();
+    scheduleUpdate(trimesterPanel);
 }
 
 bool DashboardPage::isOnTop() const {
@@ -487,12 +491,12 @@ void DashboardPage::selectDay(const QDate& day) {
     if (!day.isValid())
         return;
     m_selectedDate = day;
-    scheduleRebuild();
+    scheduleUpdate(attendancePanel);
 }
 
 void DashboardPage::moveWeek(int weeks) {
     m_currentWeekBase = m_currentWeekBase.addDays(7 * qint64(weeks));
-    scheduleRebuild();
+    scheduleUpdate(attendancePanel);
 }
 
 QuickRollCallDialog* DashboardPage::showTomarAsistenciaModal() {
@@ -549,6 +553,88 @@ void DashboardPage::setExcepcion(const QDate& day, const std::optional<QString>&
     } catch (const std::exception& e) {
         warn("calendar change", e);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Body
+
+DashboardHeaderState DashboardPage::headerState() const {
+    DashboardHeaderState state;
+    state.greeting = m_greeting;
+    state.centros = centrosActivos();
+    state.grupos = AppStores::current().grupos().grupos();
+    state.centro = m_centro;
+    state.grupo = m_grupo;
+    return state;
+}
+
+std::optional<AttendancePanelState> DashboardPage::attendanceState() const {
+    if (!m_grupo)
+        return std::nullopt;
+    AppStores& stores = AppStores::current();
+    AttendanceCardModel model;
+    model.grupo = *m_grupo;
+    model.loading = cardLoading();
+    model.alumnos = alumnosDelGrupo();
+    model.today = today();
+    model.selectedDate = m_selectedDate;
+    model.weekBase = m_currentWeekBase;
+    // The days shown are read for this group alone, whatever month the
+    // shared store holds, so that a week across a month end is whole.
+    const QList<QDate> days = Logic::weekDays(m_currentWeekBase);
+    try {
+        AsistenciaProvider& asistencias = stores.asistencias();
+        model.marks = asistencias.getAsistenciasPorRango(m_grupo->id, startOf(days.first()), startOf(days.last()));
+        if (m_selectedDate < days.first() || m_selectedDate > days.last())
+            model.marks +=
+                asistencias.getAsistenciasPorRango(m_grupo->id, startOf(m_selectedDate), startOf(m_selectedDate));
+    } catch (const std::exception& e) {
+        warn("week marks", e);
+    }
+    return AttendancePanelState{model, stores.calendario().util()};
+}
+
+TrimesterPanelState DashboardPage::trimesterState() const {
+    return TrimesterPanelState{m_trimesterRanges, today(), m_grupo.has_value()};
+}
+
+void DashboardPage::scheduleUpdate(int panels) {
+    m_pendingPanels |= panels;
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_updatePending = false;
+            updateBody();
+        },
+        Qt::QueuedConnection);
+}
+
+// Sets the panels whose data changed since the last update, and only them.
+// Until the first load has finished the spinner stands in for the body and
+// the changes wait.
+void DashboardPage::updateBody() {
+    if (m_loading) {
+        m_stack->setCurrentIndex(0);
+        return;
+    }
+    const int panels = std::exchange(m_pendingPanels, 0);
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int scrolled = bar->value();
+    try {
+        if (panels & headerPanel)
+            m_body->setHeader(headerState());
+        if (panels & attendancePanel)
+            m_body->setAttendance(attendanceState());
+        if (panels & trimesterPanel)
+            m_body->setTrimesters(trimesterState());
+    } catch (const std::exception& e) {
+        warn("update", e);
+    }
+    m_stack->setCurrentIndex(1);
+    QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "models/calendario_escolar.h"
 #include "models/centro_trabajo.h"
 #include "models/grupo.h"
+#include "pages/dashboard/dashboard_body.h"
 
 #include <QDate>
 #include <QList>
@@ -16,8 +17,9 @@
 #include <optional>
 
 class AppBar;
-class AttendanceCard;
+class AutoUploadService;
 class CircularSpinner;
+class FirstLoadService;
 class QScrollArea;
 class QStackedLayout;
 class QTimer;
@@ -30,21 +32,19 @@ class Navigator;
 // group, the trimester under way, the classroom tools and the three
 // trimesters, and opens the other screens from there.
 //
-// In the background it runs the first load of the local record (restoring
-// the cloud copy, or seeding the demo school, when the record is empty) and
-// asks for the automatic upload every ten minutes and whenever the app is
-// paused or hidden, or its window minimised or hidden.
+// It holds the selection and the days shown, reads the shared stores and
+// owns none of them, and sets on its body only the panels whose data
+// changed. While another screen is on top it keeps its selection, whatever
+// that screen loads into the stores; once it is on top again it reloads
+// what it shows.
 //
-// It reads the shared stores and owns none of them. While another screen
-// is on top it keeps its selection, whatever that screen loads into the
-// stores; once it is on top again it reloads what it shows.
+// It owns the first load of the local record (FirstLoadService) and the
+// automatic upload (AutoUploadService), which end with it; it tells the
+// upload when the application is paused or hidden, or its window
+// minimised or hidden.
 class DashboardPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int autoSyncIntervalMs = 600 * 1000;
-
-    enum class Lifecycle { resumed, inactive, hidden, paused };
-
     explicit DashboardPage(QWidget* parent = nullptr);
     ~DashboardPage() override;
 
@@ -57,13 +57,11 @@ public:
     // Trimesters 1..3 of the calendar that applies; empty until loaded.
     const QList<DateTimeRange>& trimesterRanges() const { return m_trimesterRanges; }
     QString greeting() const { return m_greeting; }
-    QTimer* autoSyncTimer() const { return m_autoSyncTimer; }
+    AutoUploadService* autoUpload() const { return m_autoUpload; }
+    QTimer* autoSyncTimer() const;
+    DashboardBody* body() const { return m_body; }
     // The card as it stands now (none while no group is selected).
     AttendanceCard* attendanceCard() const;
-
-    // The application's lifecycle as the dashboard follows it: paused and
-    // hidden ask for the automatic upload, when the setting is on.
-    void onLifecycleChanged(Lifecycle state);
 
     // The selectors' handlers.
     void onEscuelaSelected(const std::optional<CentroTrabajo>& centro);
@@ -78,22 +76,22 @@ public:
 
 signals:
     void firstLoadFinished();
-    // The body was built anew from the current state.
-    void rebuilt();
 
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static QCoro::Task<void> loadInitialData(QPointer<DashboardPage> self);
-    static QCoro::Task<void> autoUpload();
+    // The body's panels, each fed by its own data.
+    enum Panel { headerPanel = 0x1, attendancePanel = 0x2, trimesterPanel = 0x4, allPanels = 0x7 };
+
+    static QCoro::Task<void> runFirstLoad(QPointer<DashboardPage> self);
     static QCoro::Task<void> launchWhatsApp(QPointer<DashboardPage> self);
 
     void loadGreeting();
-    void setupAutoSync();
+    void connectBody();
     void finishFirstLoad();
-    void onDependencyChanged();
+    void onDependencyChanged(int panels);
     void syncSelections(const QList<Grupo>& grupos, const QList<CentroTrabajo>& centros);
     void syncSelectionsWithStores();
     void loadGroupData(const Grupo& grupo);
@@ -103,19 +101,20 @@ private:
     void reloadAfterReturn();
     bool isOnTop() const;
     void watchWindow();
-    void windowAway();
     void setExcepcion(const QDate& day, const std::optional<QString>& motivo);
+    void openTool(ToolsPanel::Tool tool);
 
     QList<CentroTrabajo> centrosActivos() const;
     QList<Alumno> alumnosDelGrupo() const;
     bool cardLoading() const;
 
-    void scheduleRebuild();
-    void rebuild();
-    QWidget* buildContent();
+    DashboardHeaderState headerState() const;
+    std::optional<AttendancePanelState> attendanceState() const;
+    TrimesterPanelState trimesterState() const;
+    void scheduleUpdate(int panels);
+    void updateBody();
 
     // State.
-    QTimer* m_autoSyncTimer = nullptr;
     std::optional<CentroTrabajo> m_centro;
     std::optional<Grupo> m_grupo;
     bool m_loading = true;
@@ -129,20 +128,23 @@ private:
     QString m_alumnosGrupoId;
     QList<Alumno> m_alumnos;
 
+    // Background work that ends with the screen.
+    AutoUploadService* m_autoUpload = nullptr;
+    FirstLoadService* m_firstLoad = nullptr;
+
     // Bookkeeping.
-    bool m_rebuildPending = false;
+    int m_pendingPanels = 0;
+    bool m_updatePending = false;
     bool m_syncPending = false;
     bool m_trimesterReloadPending = false;
     bool m_covered = false;
-    bool m_windowIsAway = false;
     QPointer<Navigator> m_navigator;
     QPointer<QWidget> m_watchedWindow;
 
     // Widgets.
     AppBar* m_appBar = nullptr;
     CircularSpinner* m_syncIndicator = nullptr;
-    QStackedLayout* m_body = nullptr;
+    QStackedLayout* m_stack = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QWidget* m_content = nullptr;
-    QPointer<AttendanceCard> m_attendanceCard;
+    DashboardBody* m_body = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "pages/dashboard/dashboard_logic.h"
 #include "pages/dashboard/dashboard_look.h"
+#include "pages/dashboard/roll_call_model.h"
 #include "providers/app_stores.h"
 #include "providers/asistencia_provider.h"
 #include "widgets/app_look.h"
@@ -63,8 +64,7 @@ void EstadoChip::mouseReleaseEvent(QMouseEvent* e) {
 
 namespace {
 
-QWidget* avatar(const Alumno& alumno, QWidget* parent) {
-    const bool femenino = alumno.genero.toLower() == QStringLiteral("femenino");
+QWidget* avatar(bool femenino, QWidget* parent) {
     auto* circle = new Card(parent);
     circle->setObjectName(femenino ? QStringLiteral("avatarFemenino") : QStringLiteral("avatarMasculino"));
     circle->setFixedSize(36, 36);
@@ -99,17 +99,13 @@ QWidget* legend(QWidget* parent) {
 
 QuickRollCallDialog::QuickRollCallDialog(const Grupo& grupo, const QDate& day, const QList<Alumno>& alumnos,
                                          const QHash<QString, Asistencia>& marksOfTheDay, QWidget* parent)
-    : QDialog(parent), m_grupo(grupo), m_day(day), m_alumnos(alumnos), m_marks(marksOfTheDay) {
+    : QDialog(parent), m_grupo(grupo), m_day(day), m_model(new RollCallModel(alumnos, marksOfTheDay, this)) {
     setObjectName(QStringLiteral("quickRollCallDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Pase de Lista Rápido"));
     setFixedWidth(dialogWidth);
     setMaximumHeight(maxDialogHeight);
     setStyleSheet(QStringLiteral("QDialog#quickRollCallDialog { background: white; }"));
-    for (const Alumno& alumno : alumnos) {
-        const auto mark = marksOfTheDay.constFind(alumno.id);
-        m_estados.insert(alumno.id, mark != marksOfTheDay.constEnd() ? mark->estado : EstadoAsistencia::presente);
-    }
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -151,29 +147,29 @@ QuickRollCallDialog::QuickRollCallDialog(const Grupo& grupo, const QDate& day, c
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(20, 8, 20, 8);
     rows->setSpacing(4);
-    for (const Alumno& alumno : alumnos) {
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const QModelIndex cell = m_model->index(r, RollCallModel::nombreColumn);
         auto* row = new QWidget(list);
         row->setObjectName(QStringLiteral("rollCallRow"));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 4, 0, 4);
         layout->setSpacing(12);
-        layout->addWidget(avatar(alumno, row));
-        QLabel* name = DashboardLook::label(alumno.nombreCompleto(), 14, QFont::Medium, QColor(grey900), row);
+        layout->addWidget(avatar(cell.data(RollCallModel::femeninoRole).toBool(), row));
+        QLabel* name = DashboardLook::label(cell.data().toString(), 14, QFont::Medium, QColor(grey900), row);
         name->setObjectName(QStringLiteral("rollCallName"));
         layout->addWidget(name, 1);
-        auto* chip = new EstadoChip(m_estados.value(alumno.id), row);
-        chip->setProperty("alumnoId", alumno.id);
-        const QString id = alumno.id;
-        connect(chip, &EstadoChip::clicked, this, [this, chip, id] {
-            if (m_saving)
-                return;
-            const EstadoAsistencia next = Logic::nextEstado(m_estados.value(id));
-            m_estados.insert(id, next);
-            chip->setEstado(next);
+        auto* chip = new EstadoChip(m_model->estado(r), row);
+        chip->setProperty("alumnoId", cell.data(RollCallModel::alumnoIdRole));
+        connect(chip, &EstadoChip::clicked, this, [this, r] {
+            if (!m_saving)
+                m_model->advance(r);
         });
+        m_chips.append(chip);
         layout->addWidget(chip);
         rows->addWidget(row);
     }
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { showEstados(from.row(), to.row()); });
     rows->addStretch(1);
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
@@ -199,7 +195,12 @@ QuickRollCallDialog::QuickRollCallDialog(const Grupo& grupo, const QDate& day, c
 }
 
 EstadoAsistencia QuickRollCallDialog::estadoDe(const QString& alumnoId) const {
-    return m_estados.value(alumnoId, EstadoAsistencia::presente);
+    return m_model->estadoDe(alumnoId);
+}
+
+void QuickRollCallDialog::showEstados(int firstRow, int lastRow) {
+    for (int r = qMax(firstRow, 0); r <= lastRow && r < m_chips.size(); ++r)
+        m_chips.at(r)->setEstado(m_model->estado(r));
 }
 
 void QuickRollCallDialog::guardar() {
@@ -209,7 +210,7 @@ void QuickRollCallDialog::guardar() {
         return;
     m_saving = true;
     m_save->setBusy(true);
-    const QList<Asistencia> list = Logic::buildRollCall(m_alumnos, m_marks, m_estados, m_grupo.id, m_day);
+    const QList<Asistencia> list = m_model->rollCall(m_grupo.id, m_day);
     try {
         AppStores::current().asistencias().saveAsistenciasChanges(list, m_grupo.id, m_day.year(), m_day.month());
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include <QList>
 
 class BusyButton;
+class RollCallModel;
 
 // The state chip of one student: the letter on a light tint of the state's
 // colour, bordered in it. A click moves the student to the next state.
@@ -35,9 +36,10 @@ private:
 
 // "Pase de Lista Rápido": every student of the selected group with a state
 // for the selected day, starting from the day's marks (presente where there
-// is none). Saving stores one mark per student, reusing the ids of the
-// day's marks, then closes with a green bar. A failed save leaves it open.
-// Shown with open(); deletes itself when closed.
+// is none). The rows and their states are a RollCallModel; each row's chip
+// shows and moves its state. Saving stores one mark per student, reusing
+// the ids of the day's marks, then closes with a green bar. A failed save
+// leaves it open. Shown with open(); deletes itself when closed.
 class QuickRollCallDialog : public QDialog {
     Q_OBJECT
 public:
@@ -49,6 +51,7 @@ public:
                         const QHash<QString, Asistencia>& marksOfTheDay, QWidget* parent);
 
     EstadoAsistencia estadoDe(const QString& alumnoId) const;
+    RollCallModel* model() const { return m_model; }
     bool isSaving() const { return m_saving; }
     void guardar();
 
@@ -56,11 +59,13 @@ signals:
     void saved();
 
 private:
+    void showEstados(int firstRow, int lastRow);
+
     Grupo m_grupo;
     QDate m_day;
-    QList<Alumno> m_alumnos;
-    QHash<QString, Asistencia> m_marks;
-    QHash<QString, EstadoAsistencia> m_estados;
+    RollCallModel* m_model = nullptr;
+    // The chip of each row of the model.
+    QList<EstadoChip*> m_chips;
     BusyButton* m_save = nullptr;
     bool m_saving = false;
 };

@@ -8,6 +8,14 @@
 #include <QList>
 #include <QWidget>
 
+// What the trimester cards show: the ranges of trimesters 1..3 (empty
+// until loaded) on `today`; they react only while a group is selected.
+struct TrimesterPanelState {
+    QList<DateTimeRange> ranges;
+    QDate today;
+    bool grupoSelected = false;
+};
+
 // The trimester under way (or the third when none is), with the button that
 // opens its grades.
 class ActiveTrimesterCard : public Card {

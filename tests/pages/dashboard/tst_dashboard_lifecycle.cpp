@@ -1,13 +1,16 @@
-// The dashboard's automatic upload against the project's local cloud: on
-// its timer, when the application is paused or hidden, and when its window
-// is minimised or hidden; only while the setting is on.
+// What the dashboard tells its automatic upload, against the project's
+// local cloud: the application's state, and its window minimised or
+// hidden; with the title bar's spinner while the upload runs. The rule
+// itself (which states, the timer, the setting) is the service's.
 
 #include "pages/dashboard/dashboard_test_support.h"
 
 #include "fixtures/sync/local_cloud_fixture.h"
+#include "services/auto_upload_service.h"
 #include "services/preferences_service.h"
 
-#include <QTimer>
+#include <QGuiApplication>
+#include <QSignalSpy>
 
 using namespace dashtest;
 
@@ -28,17 +31,12 @@ private slots:
         QTest::addColumn<bool>("switchOn");
         QTest::addColumn<bool>("uploads");
 
-        QTest::newRow("paused, switch on") << QStringLiteral("paused") << true << true;
-        QTest::newRow("hidden, switch on") << QStringLiteral("hidden") << true << true;
-        QTest::newRow("paused, switch off") << QStringLiteral("paused") << false << false;
-        QTest::newRow("hidden, switch off") << QStringLiteral("hidden") << false << false;
-        QTest::newRow("inactive") << QStringLiteral("inactive") << true << false;
-        QTest::newRow("resumed") << QStringLiteral("resumed") << true << false;
+        QTest::newRow("application suspended") << QStringLiteral("suspended") << true << true;
+        QTest::newRow("application hidden, switch off") << QStringLiteral("app hidden") << false << false;
+        QTest::newRow("application inactive") << QStringLiteral("inactive") << true << false;
         QTest::newRow("window minimised") << QStringLiteral("minimised") << true << true;
         QTest::newRow("window minimised, switch off") << QStringLiteral("minimised") << false << false;
         QTest::newRow("window hidden") << QStringLiteral("window hidden") << true << true;
-        QTest::newRow("timer") << QStringLiteral("timer") << true << true;
-        QTest::newRow("timer, switch off") << QStringLiteral("timer") << false << false;
     }
 
     void automaticUpload() {
@@ -55,30 +53,23 @@ private slots:
         SyncService::resetForTesting();
         m_cloud->server().takeRequests();
 
-        if (trigger == QStringLiteral("paused"))
-            page->onLifecycleChanged(DashboardPage::Lifecycle::paused);
-        else if (trigger == QStringLiteral("hidden"))
-            page->onLifecycleChanged(DashboardPage::Lifecycle::hidden);
+        QSignalSpy asked(page->autoUpload(), &AutoUploadService::uploadAsked);
+        // The platform's reports, as the application gives them.
+        if (trigger == QStringLiteral("suspended"))
+            emit qGuiApp->applicationStateChanged(Qt::ApplicationSuspended);
+        else if (trigger == QStringLiteral("app hidden"))
+            emit qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
         else if (trigger == QStringLiteral("inactive"))
-            page->onLifecycleChanged(DashboardPage::Lifecycle::inactive);
-        else if (trigger == QStringLiteral("resumed"))
-            page->onLifecycleChanged(DashboardPage::Lifecycle::resumed);
+            emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
         else if (trigger == QStringLiteral("minimised"))
             ui.window.showMinimized();
         else if (trigger == QStringLiteral("window hidden"))
             ui.window.hide();
-        else if (trigger == QStringLiteral("timer")) {
-            // The page's own timer, made to tick soon.
-            page->autoSyncTimer()->setInterval(50);
-            QTest::qWait(200);
-            page->autoSyncTimer()->stop();
-        }
         // The title bar shows the transfer while it runs.
         auto* indicator = page->findChild<QWidget*>(QStringLiteral("syncIndicator"));
         QVERIFY(indicator);
         QCOMPARE(indicator->toolTip(), QStringLiteral("Sincronizando con la nube..."));
-        if (trigger != QStringLiteral("timer"))
-            QCOMPARE(!indicator->isHidden(), uploads);
+        QCOMPARE(!indicator->isHidden(), uploads);
         synctest::await(SyncService::waitUntilIdle());
         settle();
         QVERIFY(indicator->isHidden());
@@ -91,6 +82,8 @@ private slots:
         QCOMPARE(!posts.isEmpty(), uploads);
         const QString log = ui.prefs().getString(PreferencesService::keySyncLogs).value_or(QString());
         QCOMPARE(log.contains(QStringLiteral("AutoSync Exitosa")), uploads);
+        // Minimising brings a state change and a hide: one request.
+        QCOMPARE(asked.count(), trigger == QStringLiteral("inactive") ? 0 : 1);
     }
 
 private:

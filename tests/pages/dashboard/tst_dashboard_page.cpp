@@ -18,7 +18,10 @@
 #include "providers/alumno_provider.h"
 #include "providers/app_stores.h"
 #include "providers/asistencia_provider.h"
+#include "providers/calendario_provider.h"
+#include "providers/centro_trabajo_provider.h"
 #include "providers/grupo_provider.h"
+#include "services/auto_upload_service.h"
 #include "services/preferences_service.h"
 #include "widgets/app_drawer.h"
 #include "widgets/icon_button.h"
@@ -343,6 +346,117 @@ private slots:
         QVERIFY(child(page, QStringLiteral("noStudentsLabel")));
     }
 
+    // A store's signal rebuilds the panel it feeds and leaves the others as
+    // they are: the same widgets, still shown.
+    void storeSignalUpdatesItsPanel_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("rebuilt");
+
+        const QStringList card{QStringLiteral("attendance")};
+        const QStringList header{QStringLiteral("header")};
+        QTest::newRow("a roll call saved") << QStringLiteral("marks") << card;
+        QTest::newRow("a student added") << QStringLiteral("student") << card;
+        QTest::newRow("a day suspended") << QStringLiteral("suspension") << card;
+        QTest::newRow("another day chosen") << QStringLiteral("day") << card;
+        QTest::newRow("a school added") << QStringLiteral("school") << header;
+        QTest::newRow("a group added") << QStringLiteral("group") << header;
+        QTest::newRow("the group renamed") << QStringLiteral("rename") << header;
+        QTest::newRow("another group chosen") << QStringLiteral("select")
+                                              << QStringList{QStringLiteral("header"), QStringLiteral("attendance"),
+                                                             QStringLiteral("active"), QStringLiteral("grid")};
+    }
+
+    void storeSignalUpdatesItsPanel() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, rebuilt);
+
+        UiFixture ui;
+        pinToday(kToday);
+        const CentroTrabajo uno = addCentro(QStringLiteral("Escuela Uno"));
+        const Grupo a = addGrupo(uno, QStringLiteral("1º"), QStringLiteral("A"));
+        const Alumno ana = addAlumno(a, QStringLiteral("Uc"), QStringLiteral("Ana"));
+        DashboardPage* page = openDashboard(ui);
+        DashboardBody* body = page->body();
+        auto panels = [&] {
+            return QHash<QString, QWidget*>{
+                {QStringLiteral("header"), body->header()},
+                {QStringLiteral("attendance"), page->attendanceCard()},
+                {QStringLiteral("active"), body->activeTrimesterCard()},
+                {QStringLiteral("grid"), body->trimesterGrid()},
+                {QStringLiteral("tools"), child(page, QStringLiteral("toolsPanel"))},
+                {QStringLiteral("support"), child(page, QStringLiteral("supportBanner"))},
+            };
+        };
+        const QHash<QString, QWidget*> before = panels();
+        QHash<QString, QPointer<QWidget>> alive;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            QVERIFY2(it.value(), qPrintable(it.key()));
+            alive.insert(it.key(), it.value());
+        }
+        QCOMPARE(count(page->attendanceCard(), QStringLiteral("countSinRegistro")), 1);
+
+        AppStores& stores = AppStores::current();
+        if (change == QStringLiteral("marks"))
+            stores.asistencias().saveAsistenciasChanges({mark(a, ana, kToday, EstadoAsistencia::presente)}, a.id,
+                                                        kToday.year(), kToday.month());
+        else if (change == QStringLiteral("student"))
+            stores.alumnos().addAlumno(Alumno(newId(), a.id, QStringLiteral("Pech"), std::nullopt,
+                                              QStringLiteral("Beto"), QStringLiteral("Masculino")));
+        else if (change == QStringLiteral("suspension"))
+            stores.calendario().addExcepcion(uno.id, kToday, QStringLiteral("Lluvia"));
+        else if (change == QStringLiteral("day"))
+            page->selectDay(kToday.addDays(-1));
+        else if (change == QStringLiteral("school"))
+            stores.centros().addCentro(CentroTrabajo(newId(), QStringLiteral("Escuela Dos")));
+        else if (change == QStringLiteral("group"))
+            stores.grupos().addGrupo(Grupo(newId(), uno.id, QStringLiteral("2º"), QStringLiteral("B"),
+                                           QStringLiteral("2024-2025")));
+        else if (change == QStringLiteral("rename")) {
+            Grupo renamed = a;
+            renamed.grupoLetra = QStringLiteral("Z");
+            stores.grupos().updateGrupo(renamed);
+        } else if (change == QStringLiteral("select")) {
+            const Grupo b = addGrupo(uno, QStringLiteral("2º"), QStringLiteral("B"));
+            stores.grupos().loadAllGrupos();
+            settle();
+            for (const QString& name : rebuilt)
+                alive[name] = panels().value(name);
+            page->onGrupoSelected(b);
+        }
+        settle();
+
+        const QHash<QString, QWidget*> after = panels();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const QString& name = it.key();
+            QVERIFY2(after.value(name), qPrintable(name));
+            if (rebuilt.contains(name)) {
+                QVERIFY2(!alive.value(name), qPrintable(name + QStringLiteral(" was kept")));
+            } else {
+                QVERIFY2(alive.value(name) && after.value(name) == it.value(),
+                         qPrintable(name + QStringLiteral(" was rebuilt")));
+            }
+        }
+
+        // The panel that was rebuilt shows the change.
+        AttendanceCard* card = page->attendanceCard();
+        if (change == QStringLiteral("marks"))
+            QCOMPARE(count(card, QStringLiteral("countAsistentes")), 1);
+        else if (change == QStringLiteral("student"))
+            QCOMPARE(count(card, QStringLiteral("countSinRegistro")), 2);
+        else if (change == QStringLiteral("suspension"))
+            QCOMPARE(text(card, QStringLiteral("inhabilText")), QStringLiteral("Lluvia"));
+        else if (change == QStringLiteral("day"))
+            QCOMPARE(text(card, QStringLiteral("daySummaryTitle")), QStringLiteral("Asistencia 11/3"));
+        else if (change == QStringLiteral("school"))
+            QVERIFY(child(page, QStringLiteral("schoolSelector")));
+        else if (change == QStringLiteral("group"))
+            QVERIFY(child(page, QStringLiteral("groupSelector")));
+        else if (change == QStringLiteral("rename"))
+            QCOMPARE(text(page, QStringLiteral("groupChip")), QStringLiteral("1º \"Z\" - 2024-2025"));
+        else if (change == QStringLiteral("select"))
+            QVERIFY(child(page, QStringLiteral("noStudentsLabel")));
+    }
+
     // Names come from outside and are never read as markup.
     void outsideTextIsPlain() {
         UiFixture ui;
@@ -365,7 +479,7 @@ private slots:
         QCOMPARE(text(page, QStringLiteral("groupChip")), QStringLiteral("<b>1º</b> \"A\" - 2024-2025"));
     }
 
-    // The timer belongs to the page and goes with it.
+    // The timer belongs to the page's automatic upload and goes with it.
     void autoSyncTimer() {
         UiFixture ui;
         pinToday(kToday);
@@ -373,7 +487,8 @@ private slots:
         DashboardPage* page = openDashboard(ui);
         QPointer<QTimer> timer = page->autoSyncTimer();
         QVERIFY(timer);
-        QCOMPARE(timer->parent(), page);
+        QCOMPARE(timer->parent(), page->autoUpload());
+        QCOMPARE(page->autoUpload()->parent(), page);
         QCOMPARE(timer->interval(), 600 * 1000);
         QVERIFY(timer->isActive());
         QVERIFY(!timer->isSingleShot());

@@ -1,0 +1,58 @@
+#include "services/auto_upload_service.h"
+
+#include "services/preferences_service.h"
+#include "services/sync_service.h"
+#include "utils/detached.h"
+
+AutoUploadService::AutoUploadService(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("autoUploadService"));
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("autoSyncTimer"));
+    m_timer->setInterval(intervalMs);
+    connect(m_timer, &QTimer::timeout, this, &AutoUploadService::askForUpload);
+    m_timer->start();
+}
+
+AutoUploadService::Lifecycle AutoUploadService::lifecycleOf(Qt::ApplicationState state) {
+    switch (state) {
+    case Qt::ApplicationSuspended:
+        return Lifecycle::paused;
+    case Qt::ApplicationHidden:
+        return Lifecycle::hidden;
+    case Qt::ApplicationInactive:
+        return Lifecycle::inactive;
+    case Qt::ApplicationActive:
+        break;
+    }
+    return Lifecycle::resumed;
+}
+
+void AutoUploadService::onApplicationStateChanged(Qt::ApplicationState state) {
+    onLifecycleChanged(lifecycleOf(state));
+}
+
+void AutoUploadService::onLifecycleChanged(Lifecycle state) {
+    if (state == Lifecycle::paused || state == Lifecycle::hidden)
+        askForUpload();
+}
+
+void AutoUploadService::setWindowAway(bool away) {
+    if (away == m_windowAway)
+        return;
+    m_windowAway = away;
+    if (away)
+        onLifecycleChanged(Lifecycle::hidden);
+}
+
+void AutoUploadService::askForUpload() {
+    emit uploadAsked();
+    startDetached(upload(), "Automatic upload");
+}
+
+// The setting is read at each request: switching it off in the settings
+// stops the next upload without touching the timer.
+QCoro::Task<void> AutoUploadService::upload() {
+    if (!PreferencesService::isAutoSyncEnabled())
+        co_return;
+    co_await SyncService::autoUploadIfNeeded();
+}
