@@ -143,6 +143,7 @@ QWidget* CaraCruzPage::buildStats() {
                              prefix + QStringLiteral("Percent"));
             c->addWidget(*percent, 0, Qt::AlignHCenter);
         }
+        c->addStretch(1);
         row->addWidget(cell);
     };
     auto line = [box, row] {

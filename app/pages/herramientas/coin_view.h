@@ -23,7 +23,7 @@ public:
     void setScale(double scale);
     double scale() const { return m_scale; }
 
-    QSize sizeHint() const override { return {300, 300}; }
+    QSize sizeHint() const override { return {320, 320}; }
 
 signals:
     void clicked();

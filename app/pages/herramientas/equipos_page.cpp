@@ -30,6 +30,8 @@ using HerramientasLook::primary;
 
 namespace {
 constexpr int kFadeMs = 600;
+constexpr int kCardWidth = 520;
+constexpr int kCardPadding = 28;
 
 // Keeps the team grid as wide as the visible part of its scroll area.
 class WidthFollower : public QObject {
@@ -110,7 +112,10 @@ QWidget* EquiposPage::buildSettingsView() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget(scroll);
-    holder->setAttribute(Qt::WA_TranslucentBackground);
+    holder->setObjectName(QStringLiteral("settingsHolder"));
+    holder->setAttribute(Qt::WA_StyledBackground);
+    holder->setStyleSheet(
+        QStringLiteral("#settingsHolder { background-color: %1; }").arg(QColor::fromRgba(grey100).name()));
     auto* outer = new QVBoxLayout(holder);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->setAlignment(Qt::AlignCenter);
@@ -119,9 +124,9 @@ QWidget* EquiposPage::buildSettingsView() {
     card->setRadius(20);
     card->setBorderColor(QColor());
     card->setShadow(24, QColor(0, 0, 0, 20), QPointF(0, 6));
-    card->setFixedWidth(520);
+    card->setFixedWidth(kCardWidth);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(28, 28, 28, 28);
+    column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     column->setSpacing(0);
 
     auto* head = new QHBoxLayout;
@@ -227,7 +232,10 @@ QWidget* EquiposPage::buildResultsView() {
     m_gridScroll->setWidgetResizable(false);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* holder = new QWidget(m_gridScroll);
-    holder->setAttribute(Qt::WA_TranslucentBackground);
+    holder->setObjectName(QStringLiteral("gridHolder"));
+    holder->setAttribute(Qt::WA_StyledBackground);
+    holder->setStyleSheet(
+        QStringLiteral("#gridHolder { background-color: %1; }").arg(QColor::fromRgba(grey100).name()));
     m_grid = new TeamGrid(holder);
     m_grid->move(24, 24);
     m_gridScroll->setWidget(holder);
@@ -340,6 +348,8 @@ void EquiposPage::refreshSettings() {
     }
     for (NumberChip* chip : m_chipList)
         chip->setSelected(m_chosen && chip->number() == *m_chosen);
+    // The card has a fixed width, so the rows of chips are known here.
+    m_chipsBox->setFixedHeight(m_chips->heightForWidth(kCardWidth - 2 * kCardPadding));
 
     m_preview->setVisible(m_chosen.has_value());
     m_previewText->setText(m_chosen ? EquiposLogic::previewLabel(m_mode, n, *m_chosen) : QString());

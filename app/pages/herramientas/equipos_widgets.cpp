@@ -90,7 +90,8 @@ TeamCard::TeamCard(int index, const QString& name, const QList<Alumno>& members,
     setObjectName(QStringLiteral("teamCard"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 0, 1, 1);
+    // Inside the border and clear of the rounded bottom corners.
+    column->setContentsMargins(2, 0, 2, 12);
     column->setSpacing(0);
 
     auto* header = new QWidget(this);
@@ -121,7 +122,9 @@ TeamCard::TeamCard(int index, const QString& name, const QList<Alumno>& members,
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
-    list->setAttribute(Qt::WA_TranslucentBackground);
+    list->setObjectName(QStringLiteral("memberList"));
+    list->setAttribute(Qt::WA_StyledBackground);
+    list->setStyleSheet(QStringLiteral("#memberList { background-color: white; }"));
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(12, 8, 12, 8);
     rows->setSpacing(6);
@@ -142,8 +145,6 @@ TeamCard::TeamCard(int index, const QString& name, const QList<Alumno>& members,
     }
     rows->addStretch(1);
     scroll->setWidget(list);
-    scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 }
 

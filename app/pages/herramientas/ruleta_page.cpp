@@ -191,11 +191,12 @@ QWidget* RuletaPage::buildSidebar() {
 
     auto* header = new QWidget(side);
     header->setObjectName(QStringLiteral("sidebarHeader"));
+    header->setFixedHeight(48);
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#sidebarHeader { background-color: %1; border-bottom: 1px solid %2; }")
                               .arg(QColor::fromRgba(grey50).name(), QColor::fromRgba(grey200).name()));
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 12, 12, 12);
+    headerRow->setContentsMargins(16, 0, 12, 0);
     headerRow->setSpacing(8);
     headerRow->addWidget(new IconLabel(QStringLiteral("people"), 20, QColor::fromRgba(grey700), header));
     m_count = label({}, 14, QFont::Bold, QColor::fromRgba(0xFF212121), header, QStringLiteral("participantCount"));
@@ -217,6 +218,8 @@ QWidget* RuletaPage::buildSidebar() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget(scroll);
     m_list->setObjectName(QStringLiteral("participantList"));
+    m_list->setAttribute(Qt::WA_StyledBackground);
+    m_list->setStyleSheet(QStringLiteral("#participantList { background-color: white; }"));
     m_listRows = new QVBoxLayout(m_list);
     m_listRows->setContentsMargins(8, 8, 8, 8);
     m_listRows->setSpacing(2);
@@ -246,6 +249,7 @@ QWidget* RuletaPage::buildSidebar() {
     m_excludedScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_excludedList = new QWidget(m_excludedScroll);
     m_excludedList->setObjectName(QStringLiteral("excludedList"));
+    m_excludedList->setAttribute(Qt::WA_StyledBackground);
     m_excludedList->setStyleSheet(
         QStringLiteral("#excludedList { background-color: %1; }").arg(QColor::fromRgba(orange50).name()));
     m_excludedRows = new QVBoxLayout(m_excludedList);
