@@ -30,6 +30,16 @@ QCoro::Task<void> CoinSoundOutput::play(QByteArray wav) {
     co_await std::move(task);
 }
 
+QCoro::Task<void> CoinSoundOutput::stop() {
+    try {
+        const plumaris::plugins::AudioPlayerClient client(Platform::messenger());
+        auto task = client.stop();
+        co_await std::move(task);
+    } catch (const std::exception&) {
+        // Nothing was playing, or there is no player: nothing to stop.
+    }
+}
+
 void CoinSoundOutput::beep() {
     QApplication::beep();
 }
@@ -110,7 +120,11 @@ CaraCruzPage::CaraCruzPage(QWidget* parent)
     refresh();
 }
 
-CaraCruzPage::~CaraCruzPage() = default;
+CaraCruzPage::~CaraCruzPage() {
+    // Leaving the screen lets go of its player, and with it the click.
+    if (m_soundStarted)
+        startDetached(stopSound(m_sound), "coin sound stop");
+}
 
 QWidget* CaraCruzPage::buildStats() {
     auto* box = new QWidget(this);
@@ -189,6 +203,7 @@ void CaraCruzPage::flipDone() {
     // result shows once the sound started or after a short grace, whichever
     // comes first.
     QTimer::singleShot(CaraCruzLogic::kSoundGraceMs, this, [this, toss] { finishToss(toss); });
+    m_soundStarted = true;
     startDetached(playSound(QPointer<CaraCruzPage>(this), m_sound, m_coinSound, toss), "coin sound");
 }
 
@@ -206,6 +221,11 @@ QCoro::Task<void> CaraCruzPage::playSound(QPointer<CaraCruzPage> page, std::shar
         output->beep();
     if (page)
         page->finishToss(toss);
+}
+
+QCoro::Task<void> CaraCruzPage::stopSound(std::shared_ptr<CoinSoundOutput> output) {
+    auto task = output->stop();
+    co_await std::move(task);
 }
 
 void CaraCruzPage::finishToss(int toss) {

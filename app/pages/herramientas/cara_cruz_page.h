@@ -24,6 +24,8 @@ public:
     virtual ~CoinSoundOutput() = default;
     // Completes once the sound started; throws when it cannot.
     virtual QCoro::Task<void> play(QByteArray wav);
+    // Stops a sound still playing; never throws.
+    virtual QCoro::Task<void> stop();
     virtual void beep();
 };
 
@@ -53,6 +55,7 @@ public:
 private:
     static QCoro::Task<void> playSound(QPointer<CaraCruzPage> page, std::shared_ptr<CoinSoundOutput> output,
                                        QByteArray wav, int toss);
+    static QCoro::Task<void> stopSound(std::shared_ptr<CoinSoundOutput> output);
     void flipDone();
     void finishToss(int toss);
     void refresh();
@@ -62,6 +65,7 @@ private:
     std::optional<bool> m_result;
     bool m_pending = false;
     int m_toss = 0;
+    bool m_soundStarted = false;
     CaraCruzLogic::Tally m_tally;
     QByteArray m_coinSound;
     std::shared_ptr<CoinSoundOutput> m_sound;

@@ -185,7 +185,7 @@ QWidget* EquiposPage::buildSettingsView() {
     column->addSpacing(18);
 
     m_generar = HerramientasLook::filledButton(QStringLiteral("Generar Equipos"), QStringLiteral("shuffle"), primary(),
-                                               QColor::fromRgba(grey200), card, 50);
+                                               QColor::fromRgba(grey200), card, 50, QColor::fromRgba(grey400));
     m_generar->setObjectName(QStringLiteral("generarButton"));
     connect(m_generar, &QPushButton::clicked, this, &EquiposPage::generateTeams);
     column->addWidget(m_generar);

@@ -57,7 +57,7 @@ void setButtonIcon(QPushButton* button, const QString& icon, const QColor& color
 }
 
 QPushButton* filledButton(const QString& text, const QString& icon, const QColor& color, const QColor& disabledFill,
-                          QWidget* parent, int height) {
+                          QWidget* parent, int height, const QColor& disabledText) {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(AppFonts::font(16, QFont::Bold));
@@ -66,7 +66,7 @@ QPushButton* filledButton(const QString& text, const QString& icon, const QColor
                                     "QPushButton:disabled { background-color: %2; color: %4; }")
                          .arg(css(color), css(disabledFill))
                          .arg(height)
-                         .arg(css(QColor::fromRgba(MaterialColors::grey500))));
+                         .arg(css(disabledText.isValid() ? disabledText : QColor::fromRgba(MaterialColors::grey500))));
     setButtonIcon(b, icon, Qt::white);
     return b;
 }

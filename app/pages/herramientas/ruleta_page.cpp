@@ -3,6 +3,7 @@
 #include "pages/herramientas/herramientas_look.h"
 #include "pages/herramientas/ruleta_logic.h"
 #include "pages/herramientas/ruleta_wheel.h"
+#include "pages/herramientas/winner_banner.h"
 #include "providers/alumno_provider.h"
 #include "providers/app_stores.h"
 #include "services/platform.h"
@@ -13,17 +14,16 @@
 #include "widgets/material_icons.h"
 #include "widgets/pill.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 using namespace MaterialColors;
@@ -33,8 +33,6 @@ using HerramientasLook::primary;
 
 namespace {
 constexpr int kSidebarWidth = 280;
-constexpr int kBannerHeight = 52;
-constexpr int kBannerFadeMs = 300;
 constexpr int kExcludedRowHeight = 36;
 constexpr int kExcludedMaxHeight = 140;
 
@@ -138,27 +136,7 @@ QWidget* RuletaPage::buildWheelSection() {
     column->setSpacing(16);
     column->addStretch(1);
 
-    m_banner = new QWidget(section);
-    m_banner->setFixedHeight(kBannerHeight);
-    auto* bannerRow = new QHBoxLayout(m_banner);
-    bannerRow->setContentsMargins(0, 0, 0, 0);
-    m_bannerBox = new QWidget(m_banner);
-    m_bannerBox->setObjectName(QStringLiteral("winnerBanner"));
-    m_bannerBox->setAttribute(Qt::WA_StyledBackground);
-    auto* boxRow = new QHBoxLayout(m_bannerBox);
-    boxRow->setContentsMargins(20, 8, 20, 8);
-    boxRow->setSpacing(10);
-    boxRow->addWidget(new IconLabel(QStringLiteral("emoji_events"), 26, QColor(0xD6A033), m_bannerBox));
-    m_bannerText = label({}, 20, QFont::Bold, primary(), m_bannerBox, QStringLiteral("winnerText"));
-    boxRow->addWidget(m_bannerText);
-    bannerRow->addWidget(m_bannerBox, 0, Qt::AlignCenter);
-    m_bannerOpacity = new QGraphicsOpacityEffect(m_bannerBox);
-    m_bannerOpacity->setOpacity(1.0);
-    m_bannerBox->setGraphicsEffect(m_bannerOpacity);
-    m_bannerFade = new QPropertyAnimation(m_bannerOpacity, "opacity", this);
-    m_bannerFade->setDuration(kBannerFadeMs);
-    m_bannerFade->setStartValue(0.0);
-    m_bannerFade->setEndValue(1.0);
+    m_banner = new WinnerBanner(section);
     column->addWidget(m_banner);
 
     m_wheel = new WheelView(section);
@@ -339,7 +317,13 @@ void RuletaPage::restoreAlumno(const Alumno& alumno) {
 
 void RuletaPage::resetAll() {
     try {
-        m_participants = AppStores::current().alumnos().alumnos();
+        // The store's list as it is now, without a new load, unless another
+        // screen has loaded another group into it since.
+        AlumnoProvider& store = AppStores::current().alumnos();
+        const auto otherGroup = [this](const Alumno& a) { return a.grupoId != m_grupoId; };
+        if (std::any_of(store.alumnos().begin(), store.alumnos().end(), otherGroup))
+            store.loadAlumnos(m_grupoId);
+        m_participants = store.alumnos();
     } catch (const std::exception& e) {
         qWarning("Ruleta: no se pudieron leer los alumnos: %s", e.what());
         return;
@@ -377,21 +361,7 @@ void RuletaPage::refresh() {
 }
 
 void RuletaPage::refreshBanner() {
-    const QString shown = m_winner ? QStringLiteral("¡%1!").arg(*m_winner) : QString();
-    if (shown == m_bannerText->text() && m_bannerBox->isVisible() == m_winner.has_value())
-        return;
-    const QColor accent = primary();
-    m_bannerBox->setStyleSheet(
-        QStringLiteral("#winnerBanner { background-color: %1; border: 1px solid %2; border-radius: 14px; }")
-            .arg(css(HerramientasLook::withOpacity(accent, 0.10)), css(HerramientasLook::withOpacity(accent, 0.30))));
-    m_bannerText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(accent)));
-    m_bannerText->setText(shown);
-    m_bannerBox->setVisible(m_winner.has_value());
-    if (m_winner) {
-        m_bannerFade->stop();
-        m_bannerOpacity->setOpacity(0.0);
-        m_bannerFade->start();
-    }
+    m_banner->setName(m_winner);
 }
 
 void RuletaPage::rebuildParticipants() {

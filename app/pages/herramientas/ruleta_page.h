@@ -10,14 +10,13 @@
 
 class AppBar;
 class Pill;
-class QGraphicsOpacityEffect;
 class QLabel;
-class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
 class QVariantAnimation;
 class QVBoxLayout;
 class WheelView;
+class WinnerBanner;
 
 // Picks a student of one group with a spinning wheel. Students can be taken
 // off the wheel and brought back; nothing is stored.
@@ -38,6 +37,7 @@ public:
     // The spin in progress, for tests to drive to its end.
     QVariantAnimation* spinAnimation() const { return m_spin; }
     WheelView* wheel() const { return m_wheel; }
+    WinnerBanner* banner() const { return m_banner; }
 
     void loadAlumnos();
     void spin();
@@ -68,11 +68,7 @@ private:
     QPushButton* m_reiniciar = nullptr;
     QLabel* m_empty = nullptr;
     QWidget* m_content = nullptr;
-    QWidget* m_banner = nullptr;
-    QWidget* m_bannerBox = nullptr;
-    QLabel* m_bannerText = nullptr;
-    QGraphicsOpacityEffect* m_bannerOpacity = nullptr;
-    QPropertyAnimation* m_bannerFade = nullptr;
+    WinnerBanner* m_banner = nullptr;
     WheelView* m_wheel = nullptr;
     QPushButton* m_girar = nullptr;
     QLabel* m_note = nullptr;

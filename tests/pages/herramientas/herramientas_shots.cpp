@@ -8,6 +8,7 @@
 #include "pages/herramientas/coin_view.h"
 #include "pages/herramientas/equipos_page.h"
 #include "pages/herramientas/ruleta_page.h"
+#include "pages/herramientas/winner_banner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,7 +145,7 @@ void ruleta() {
         save(ui, QStringLiteral("ruleta-girando"));
         page->spinAnimation()->setCurrentTime(page->spinAnimation()->duration());
         settle();
-        auto* banner = page->findChild<QPropertyAnimation*>();
+        QVariantAnimation* banner = page->banner()->fadeAnimation();
         banner->setCurrentTime(banner->duration());
         save(ui, QStringLiteral("ruleta-ganador"));
         page->removeWinner();
@@ -159,6 +160,16 @@ void ruleta() {
         banner->setCurrentTime(120);
         save(ui, QStringLiteral("ruleta-ganador-fundido"));
         banner->setCurrentTime(banner->duration());
+        // A new spin clears the name: the banner fades out meanwhile.
+        page->spin();
+        page->spinAnimation()->pause();
+        page->spinAnimation()->setCurrentTime(200);
+        banner->pause();
+        banner->setCurrentTime(150);
+        save(ui, QStringLiteral("ruleta-ganador-desvaneciendo"));
+        banner->setCurrentTime(banner->duration());
+        page->spinAnimation()->setCurrentTime(page->spinAnimation()->duration());
+        settle();
         for (int i = 0; i < 4; ++i)
             page->excludeAt(0);
         save(ui, QStringLiteral("ruleta-muchos-excluidos"));

@@ -2,6 +2,8 @@
 #include "pages/herramientas/ruleta_logic.h"
 #include "pages/herramientas/ruleta_page.h"
 #include "pages/herramientas/ruleta_wheel.h"
+#include "pages/herramientas/winner_banner.h"
+#include "providers/alumno_provider.h"
 #include "widgets/app_bar.h"
 #include "widgets/pill.h"
 
@@ -83,8 +85,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(page->baseAngle() - base) < 1e-9);
         const int index = RuletaLogic::winnerIndex(base, n).value();
         QCOMPARE(page->winnerName().value_or(QString()), page->participants().at(index).nombreCompleto());
-        QCOMPARE(text(page, QStringLiteral("winnerText")),
-                 QStringLiteral("¡%1!").arg(page->participants().at(index).nombreCompleto()));
+        QCOMPARE(page->banner()->text(), QStringLiteral("¡%1!").arg(page->participants().at(index).nombreCompleto()));
         // The drawn angle did not jump at the end.
         QVERIFY(qAbs(page->wheel()->angle() - base) < 1e-9);
         const QColor expected = RuletaLogic::segmentColor(index, AppTheme::instance()->primary());
@@ -209,13 +210,15 @@ private Q_SLOTS:
         click(visibleChildren<QWidget>(page, QStringLiteral("excludeButton")).at(2));
         settle();
         QCOMPARE(page->winnerName().value_or(QString()), winner);
-        QVERIFY(child(page, QStringLiteral("winnerBanner")));
+        QCOMPARE(page->banner()->text(), QStringLiteral("¡%1!").arg(winner));
         QCOMPARE(text(page, QStringLiteral("participantCount")), QStringLiteral("4 participantes"));
         // The winner's row: the banner goes.
         click(visibleChildren<QWidget>(page, QStringLiteral("excludeButton")).at(0));
         settle();
         QVERIFY(!page->winnerName());
-        QVERIFY(!child(page, QStringLiteral("winnerBanner")));
+        QCOMPARE(page->banner()->text(), QString());
+        // The old name fades out over the banner's 300 ms.
+        QCOMPARE(page->banner()->fadeAnimation()->state(), QAbstractAnimation::Running);
         QCOMPARE(page->excluded().size(), 2);
     }
 
@@ -237,6 +240,21 @@ private Q_SLOTS:
         QVERIFY(page->excluded().isEmpty());
         QVERIFY(!child(page, QStringLiteral("excludedBand")));
         QVERIFY(!child(page, QStringLiteral("reiniciarButton")));
+
+        // A student added to the group since is not seen: no new load.
+        saveAlumnos({makeAlumno(kGrupo, 90)});
+        page->excludeAt(0);
+        page->resetAll();
+        QCOMPARE(page->participants(), alumnos);
+        // But a store that now holds another group's students is not taken
+        // for this group's.
+        saveAlumnos({makeAlumno(QStringLiteral("otro"), 50)});
+        ui.stores->alumnos().loadAlumnos(QStringLiteral("otro"));
+        page->excludeAt(0);
+        page->resetAll();
+        QCOMPARE(page->participants().size(), alumnos.size() + 1);
+        for (const Alumno& a : page->participants())
+            QCOMPARE(a.grupoId, kGrupo);
     }
 
     void excludedListScrollsPastFourRows() {
