@@ -15,8 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <exception>
 
@@ -45,7 +45,9 @@ void CoinSoundOutput::beep() {
 }
 
 CaraCruzPage::CaraCruzPage(QWidget* parent)
-    : QWidget(parent), m_coinSound(CaraCruzLogic::generateCoinSound()), m_sound(std::make_shared<CoinSoundOutput>()) {
+    : QWidget(parent)
+    , m_coinSound(CaraCruzLogic::generateCoinSound())
+    , m_sound(std::make_shared<CoinSoundOutput>()) {
     setObjectName(QStringLiteral("caraCruzPage"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#caraCruzPage { background-color: #F5F5F7; }"));
@@ -57,9 +59,10 @@ CaraCruzPage::CaraCruzPage(QWidget* parent)
     m_reiniciar = new QPushButton(QStringLiteral("Reiniciar"), m_bar);
     m_reiniciar->setObjectName(QStringLiteral("reiniciarButton"));
     m_reiniciar->setCursor(Qt::PointingHandCursor);
-    m_reiniciar->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: none;"
-                                              " padding: 0px 12px; min-height: 36px; }"
-                                              "QPushButton:hover { background-color: rgba(255, 255, 255, 30); }"));
+    m_reiniciar->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: white; border: none;"
+                       " padding: 0px 12px; min-height: 36px; }"
+                       "QPushButton:hover { background-color: rgba(255, 255, 255, 30); }"));
     HerramientasLook::setButtonIcon(m_reiniciar, QStringLiteral("refresh"), Qt::white, 20);
     connect(m_reiniciar, &QPushButton::clicked, this, &CaraCruzPage::resetCounters);
     m_bar->addAction(m_reiniciar);
@@ -77,8 +80,9 @@ CaraCruzPage::CaraCruzPage(QWidget* parent)
     connect(m_coin, &CoinView::clicked, this, &CaraCruzPage::flip);
     content->addWidget(m_coin, 0, Qt::AlignHCenter);
     content->addSpacing(28);
-    m_lanzar = HerramientasLook::filledButton(QStringLiteral("¡Lanza la moneda!"), QStringLiteral("monetization_on"),
-                                              primary(), QColor::fromRgba(grey300), body, 52);
+    m_lanzar =
+        HerramientasLook::filledButton(QStringLiteral("¡Lanza la moneda!"), QStringLiteral("monetization_on"),
+                                       primary(), QColor::fromRgba(grey300), body, 52);
     m_lanzar->setObjectName(QStringLiteral("lanzarButton"));
     m_lanzar->setMinimumWidth(260);
     auto* lift = new QGraphicsDropShadowEffect(m_lanzar);
@@ -169,8 +173,8 @@ QWidget* CaraCruzPage::buildStats() {
     column(QStringLiteral("👑"), QStringLiteral("Cara"), QColor(0xD6A033), &m_headsCount, &m_headsPercent,
            QStringLiteral("heads"));
     line();
-    column(QStringLiteral("\u271D\uFE0F"), QStringLiteral("Cruz"), QColor(0x3B6FA0), &m_tailsCount, &m_tailsPercent,
-           QStringLiteral("tails"));
+    column(QStringLiteral("\u271D\uFE0F"), QStringLiteral("Cruz"), QColor(0x3B6FA0), &m_tailsCount,
+           &m_tailsPercent, QStringLiteral("tails"));
     line();
     column(QStringLiteral("🎯"), QStringLiteral("Total"), QColor::fromRgba(0xFF212121), &m_total, nullptr,
            QStringLiteral("total"));
@@ -207,8 +211,8 @@ void CaraCruzPage::flipDone() {
     startDetached(playSound(QPointer<CaraCruzPage>(this), m_sound, m_coinSound, toss), "coin sound");
 }
 
-QCoro::Task<void> CaraCruzPage::playSound(QPointer<CaraCruzPage> page, std::shared_ptr<CoinSoundOutput> output,
-                                          QByteArray wav, int toss) {
+QCoro::Task<void> CaraCruzPage::playSound(QPointer<CaraCruzPage> page,
+                                          std::shared_ptr<CoinSoundOutput> output, QByteArray wav, int toss) {
     bool failed = false;
     try {
         auto task = output->play(std::move(wav));
@@ -268,6 +272,6 @@ void CaraCruzPage::refresh() {
 
     m_lanzar->setEnabled(!m_flipping);
     m_lanzar->setText(m_flipping ? QStringLiteral("Lanzando...") : QStringLiteral("¡Lanza la moneda!"));
-    HerramientasLook::setButtonIcon(m_lanzar, m_flipping ? QStringLiteral("sync") : QStringLiteral("monetization_on"),
-                                    Qt::white);
+    HerramientasLook::setButtonIcon(
+        m_lanzar, m_flipping ? QStringLiteral("sync") : QStringLiteral("monetization_on"), Qt::white);
 }

@@ -10,7 +10,8 @@
 
 #include <cmath>
 
-CoinView::CoinView(QWidget* parent) : QWidget(parent) {
+CoinView::CoinView(QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("coin"));
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
@@ -110,8 +111,8 @@ void CoinView::paintFace(QPainter& p, const QRectF& face) const {
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignCenter, text);
     } else {
-        const QPixmap icon = MaterialIcons::pixmap(QStringLiteral("monetization_on"), 60, QColor(255, 255, 255, 153),
-                                                   devicePixelRatioF());
+        const QPixmap icon = MaterialIcons::pixmap(QStringLiteral("monetization_on"), 60,
+                                                   QColor(255, 255, 255, 153), devicePixelRatioF());
         p.drawPixmap(QPointF(c.x() - 30, c.y() - 58), icon);
         if (m_middle == Middle::question) {
             p.setFont(AppFonts::font(28, QFont::Black));

@@ -65,16 +65,21 @@ QList<QList<Alumno>> distributeIntoTeams(const QList<Alumno>& alumnos, int k) {
 
 const QStringList& teamNames() {
     static const QStringList names{
-        QStringLiteral("Equipo Águilas"),    QStringLiteral("Equipo Jaguares"),  QStringLiteral("Equipo Delfines"),
-        QStringLiteral("Equipo Colibríes"),  QStringLiteral("Equipo Halcones"),  QStringLiteral("Equipo Lobos"),
-        QStringLiteral("Equipo Mariposas"),  QStringLiteral("Equipo Cóndores"),  QStringLiteral("Equipo Tucanes"),
-        QStringLiteral("Equipo Quetzales"),  QStringLiteral("Equipo Venados"),   QStringLiteral("Equipo Pumas"),
-        QStringLiteral("Equipo Linces"),     QStringLiteral("Equipo Osos"),      QStringLiteral("Equipo Zorros"),
-        QStringLiteral("Equipo Panteras"),   QStringLiteral("Equipo Leones"),    QStringLiteral("Equipo Tigres"),
-        QStringLiteral("Equipo Mantarrayas"), QStringLiteral("Equipo Orcas"),    QStringLiteral("Equipo Tortugas"),
-        QStringLiteral("Equipo Ajolotes"),   QStringLiteral("Equipo Armadillos"), QStringLiteral("Equipo Mapaches"),
-        QStringLiteral("Equipo Búhos"),      QStringLiteral("Equipo Coyotes"),   QStringLiteral("Equipo Garzas"),
-        QStringLiteral("Equipo Iguanas"),    QStringLiteral("Equipo Manatíes"),  QStringLiteral("Equipo Pelícanos"),
+        QStringLiteral("Equipo Águilas"),     QStringLiteral("Equipo Jaguares"),
+        QStringLiteral("Equipo Delfines"),    QStringLiteral("Equipo Colibríes"),
+        QStringLiteral("Equipo Halcones"),    QStringLiteral("Equipo Lobos"),
+        QStringLiteral("Equipo Mariposas"),   QStringLiteral("Equipo Cóndores"),
+        QStringLiteral("Equipo Tucanes"),     QStringLiteral("Equipo Quetzales"),
+        QStringLiteral("Equipo Venados"),     QStringLiteral("Equipo Pumas"),
+        QStringLiteral("Equipo Linces"),      QStringLiteral("Equipo Osos"),
+        QStringLiteral("Equipo Zorros"),      QStringLiteral("Equipo Panteras"),
+        QStringLiteral("Equipo Leones"),      QStringLiteral("Equipo Tigres"),
+        QStringLiteral("Equipo Mantarrayas"), QStringLiteral("Equipo Orcas"),
+        QStringLiteral("Equipo Tortugas"),    QStringLiteral("Equipo Ajolotes"),
+        QStringLiteral("Equipo Armadillos"),  QStringLiteral("Equipo Mapaches"),
+        QStringLiteral("Equipo Búhos"),       QStringLiteral("Equipo Coyotes"),
+        QStringLiteral("Equipo Garzas"),      QStringLiteral("Equipo Iguanas"),
+        QStringLiteral("Equipo Manatíes"),    QStringLiteral("Equipo Pelícanos"),
     };
     return names;
 }

@@ -36,7 +36,9 @@ constexpr int kCardPadding = 28;
 // Keeps the team grid as wide as the visible part of its scroll area.
 class WidthFollower : public QObject {
 public:
-    WidthFollower(QWidget* viewport, TeamGrid* grid) : QObject(grid), m_grid(grid) {
+    WidthFollower(QWidget* viewport, TeamGrid* grid)
+        : QObject(grid)
+        , m_grid(grid) {
         viewport->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -54,10 +56,13 @@ private:
 } // namespace
 
 EquiposPage::EquiposPage(QString grupoId, QString grupoNombre, QWidget* parent)
-    : QWidget(parent), m_grupoId(std::move(grupoId)), m_grupoNombre(std::move(grupoNombre)) {
+    : QWidget(parent)
+    , m_grupoId(std::move(grupoId))
+    , m_grupoNombre(std::move(grupoNombre)) {
     setObjectName(QStringLiteral("equiposPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#equiposPage { background-color: %1; }").arg(QColor::fromRgba(grey100).name()));
+    setStyleSheet(
+        QStringLiteral("#equiposPage { background-color: %1; }").arg(QColor::fromRgba(grey100).name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -101,7 +106,8 @@ QWidget* EquiposPage::buildMessageView() {
     column->addWidget(label(QStringLiteral("Se necesitan al menos 4 alumnos"), 18, QFont::Bold,
                             QColor::fromRgba(grey600), view, QStringLiteral("messageTitle")),
                       0, Qt::AlignHCenter);
-    m_messageCount = label({}, 14, QFont::Normal, QColor::fromRgba(grey400), view, QStringLiteral("messageCount"));
+    m_messageCount =
+        label({}, 14, QFont::Normal, QColor::fromRgba(grey400), view, QStringLiteral("messageCount"));
     column->addWidget(m_messageCount, 0, Qt::AlignHCenter);
     return view;
 }
@@ -138,14 +144,16 @@ QWidget* EquiposPage::buildSettingsView() {
     head->addWidget(iconBox);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("Crear Equipos"), 20, QFont::Bold, QColor::fromRgba(0xFF212121), card));
+    titles->addWidget(
+        label(QStringLiteral("Crear Equipos"), 20, QFont::Bold, QColor::fromRgba(0xFF212121), card));
     m_available = label({}, 14, QFont::Normal, QColor::fromRgba(grey500), card, QStringLiteral("available"));
     titles->addWidget(m_available);
     head->addLayout(titles, 1);
     column->addLayout(head);
     column->addSpacing(24);
 
-    column->addWidget(label(QStringLiteral("Modo de división"), 14, QFont::DemiBold, QColor::fromRgba(grey800), card));
+    column->addWidget(
+        label(QStringLiteral("Modo de división"), 14, QFont::DemiBold, QColor::fromRgba(grey800), card));
     column->addSpacing(10);
     auto* modes = new QHBoxLayout;
     modes->setSpacing(12);
@@ -157,7 +165,8 @@ QWidget* EquiposPage::buildSettingsView() {
     modes->addWidget(m_modeParticipantes, 1);
     column->addLayout(modes);
     connect(m_modeCantidad, &QAbstractButton::clicked, this, [this] { setMode(ModoEquipo::porCantidad); });
-    connect(m_modeParticipantes, &QAbstractButton::clicked, this, [this] { setMode(ModoEquipo::porParticipantes); });
+    connect(m_modeParticipantes, &QAbstractButton::clicked, this,
+            [this] { setMode(ModoEquipo::porParticipantes); });
     column->addSpacing(22);
 
     m_question = label({}, 14, QFont::DemiBold, QColor::fromRgba(grey800), card, QStringLiteral("question"));
@@ -178,14 +187,17 @@ QWidget* EquiposPage::buildSettingsView() {
     auto* previewRow = new QHBoxLayout(m_preview);
     previewRow->setContentsMargins(14, 12, 14, 12);
     previewRow->setSpacing(10);
-    previewRow->addWidget(new IconLabel(QStringLiteral("info_outline"), 20, QColor::fromRgba(blue600), m_preview));
-    m_previewText = label({}, 14, QFont::Medium, QColor::fromRgba(blue700), m_preview, QStringLiteral("previewText"));
+    previewRow->addWidget(
+        new IconLabel(QStringLiteral("info_outline"), 20, QColor::fromRgba(blue600), m_preview));
+    m_previewText =
+        label({}, 14, QFont::Medium, QColor::fromRgba(blue700), m_preview, QStringLiteral("previewText"));
     previewRow->addWidget(m_previewText, 1);
     column->addWidget(m_preview);
     column->addSpacing(18);
 
-    m_generar = HerramientasLook::filledButton(QStringLiteral("Generar Equipos"), QStringLiteral("shuffle"), primary(),
-                                               QColor::fromRgba(grey200), card, 50, QColor::fromRgba(grey400));
+    m_generar = HerramientasLook::filledButton(QStringLiteral("Generar Equipos"), QStringLiteral("shuffle"),
+                                               primary(), QColor::fromRgba(grey200), card, 50,
+                                               QColor::fromRgba(grey400));
     m_generar->setObjectName(QStringLiteral("generarButton"));
     connect(m_generar, &QPushButton::clicked, this, &EquiposPage::generateTeams);
     column->addWidget(m_generar);
@@ -205,23 +217,26 @@ QWidget* EquiposPage::buildResultsView() {
     auto* band = new QWidget(view);
     band->setObjectName(QStringLiteral("resultsBand"));
     band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("#resultsBand { background-color: white; border-bottom: 1px solid %1; }")
-                            .arg(QColor::fromRgba(grey200).name()));
+    band->setStyleSheet(
+        QStringLiteral("#resultsBand { background-color: white; border-bottom: 1px solid %1; }")
+            .arg(QColor::fromRgba(grey200).name()));
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(24, 14, 24, 14);
     row->setSpacing(12);
     auto* icon = new IconLabel(QStringLiteral("groups"), 28, band);
     icon->setObjectName(QStringLiteral("resultsIcon"));
     row->addWidget(icon);
-    m_resultsTitle = label({}, 18, QFont::Bold, QColor::fromRgba(0xFF212121), band, QStringLiteral("resultsTitle"));
+    m_resultsTitle =
+        label({}, 18, QFont::Bold, QColor::fromRgba(0xFF212121), band, QStringLiteral("resultsTitle"));
     row->addWidget(m_resultsTitle, 1);
-    auto* mezclar = HerramientasLook::outlinedButton(QStringLiteral("Mezclar de nuevo"), QStringLiteral("shuffle"),
-                                                    primary(), primary(), band);
+    auto* mezclar = HerramientasLook::outlinedButton(QStringLiteral("Mezclar de nuevo"),
+                                                     QStringLiteral("shuffle"), primary(), primary(), band);
     mezclar->setObjectName(QStringLiteral("mezclarButton"));
     connect(mezclar, &QPushButton::clicked, this, &EquiposPage::reshuffleTeams);
     row->addWidget(mezclar);
-    auto* configurar = HerramientasLook::outlinedButton(QStringLiteral("Configurar"), QStringLiteral("arrow_back"),
-                                                       QColor::fromRgba(grey700), QColor::fromRgba(grey300), band);
+    auto* configurar =
+        HerramientasLook::outlinedButton(QStringLiteral("Configurar"), QStringLiteral("arrow_back"),
+                                         QColor::fromRgba(grey700), QColor::fromRgba(grey300), band);
     configurar->setObjectName(QStringLiteral("configurarButton"));
     connect(configurar, &QPushButton::clicked, this, &EquiposPage::clearResults);
     row->addWidget(configurar);
@@ -363,7 +378,8 @@ void EquiposPage::refreshResults() {
         icon->setColor(primary());
     QList<TeamCard*> cards;
     for (int i = 0; i < k; ++i)
-        cards.append(new TeamCard(i, m_teamNames.value(i), m_teams.at(i), EquiposLogic::teamColor(i, primary())));
+        cards.append(
+            new TeamCard(i, m_teamNames.value(i), m_teams.at(i), EquiposLogic::teamColor(i, primary())));
     m_grid->setCards(cards, EquiposLogic::gridColumns(k));
     m_grid->relayout(m_gridScroll->viewport()->width() - 48);
     m_grid->parentWidget()->resize(m_gridScroll->viewport()->width(), m_grid->height() + 48);

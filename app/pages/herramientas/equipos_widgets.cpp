@@ -19,7 +19,8 @@ using HerramientasLook::tint;
 using HerramientasLook::withOpacity;
 
 ModeTile::ModeTile(const QString& text, const QString& icon, QWidget* parent)
-    : QAbstractButton(parent), m_icon(icon) {
+    : QAbstractButton(parent)
+    , m_icon(icon) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(64);
@@ -52,7 +53,9 @@ void ModeTile::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(4, 38, width() - 8, height() - 42), Qt::AlignHCenter | Qt::AlignTop, text());
 }
 
-NumberChip::NumberChip(int number, QWidget* parent) : QAbstractButton(parent), m_number(number) {
+NumberChip::NumberChip(int number, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_number(number) {
     setText(QString::number(number));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
@@ -86,7 +89,9 @@ constexpr int kRadius = 16;
 
 TeamCard::TeamCard(int index, const QString& name, const QList<Alumno>& members, const QColor& color,
                    QWidget* parent)
-    : QWidget(parent), m_color(color), m_fullName(name) {
+    : QWidget(parent)
+    , m_color(color)
+    , m_fullName(name) {
     setObjectName(QStringLiteral("teamCard"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
@@ -112,8 +117,9 @@ TeamCard::TeamCard(int index, const QString& name, const QList<Alumno>& members,
     m_name->setMinimumWidth(20);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_name);
-    texts->addWidget(HerramientasLook::label(QStringLiteral("%1 integrantes").arg(members.size()), 12, QFont::Normal,
-                                             QColor::fromRgba(grey500), header, QStringLiteral("teamCount")));
+    texts->addWidget(HerramientasLook::label(QStringLiteral("%1 integrantes").arg(members.size()), 12,
+                                             QFont::Normal, QColor::fromRgba(grey500), header,
+                                             QStringLiteral("teamCount")));
     row->addLayout(texts, 1);
     column->addWidget(header);
 
@@ -135,8 +141,8 @@ TeamCard::TeamCard(int index, const QString& name, const QList<Alumno>& members,
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(8);
         l->addWidget(new StudentAvatar(a.genero, 24, line));
-        auto* n = HerramientasLook::label(a.nombreCompleto(), 13, QFont::Normal, QColor::fromRgba(0xFF212121), line,
-                                          QStringLiteral("memberName"));
+        auto* n = HerramientasLook::label(a.nombreCompleto(), 13, QFont::Normal, QColor::fromRgba(0xFF212121),
+                                          line, QStringLiteral("memberName"));
         n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         n->setToolTip(a.nombreCompleto());
         n->setProperty("fullText", a.nombreCompleto());
@@ -182,7 +188,8 @@ void TeamCard::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, kRadius, kRadius);
 }
 
-TeamGrid::TeamGrid(QWidget* parent) : QWidget(parent) {
+TeamGrid::TeamGrid(QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("teamGrid"));
 }
 

@@ -51,36 +51,40 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
 void setButtonIcon(QPushButton* button, const QString& icon, const QColor& color, int size) {
     QIcon i;
     i.addPixmap(MaterialIcons::pixmap(icon, size, color), QIcon::Normal);
-    i.addPixmap(MaterialIcons::pixmap(icon, size, QColor::fromRgba(MaterialColors::grey500)), QIcon::Disabled);
+    i.addPixmap(MaterialIcons::pixmap(icon, size, QColor::fromRgba(MaterialColors::grey500)),
+                QIcon::Disabled);
     button->setIcon(i);
     button->setIconSize(QSize(size, size));
 }
 
-QPushButton* filledButton(const QString& text, const QString& icon, const QColor& color, const QColor& disabledFill,
-                          QWidget* parent, int height, const QColor& disabledText) {
+QPushButton* filledButton(const QString& text, const QString& icon, const QColor& color,
+                          const QColor& disabledFill, QWidget* parent, int height,
+                          const QColor& disabledText) {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(AppFonts::font(16, QFont::Bold));
-    b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 12px;"
-                                    " min-height: %3px; padding: 0px 28px; }"
-                                    "QPushButton:disabled { background-color: %2; color: %4; }")
-                         .arg(css(color), css(disabledFill))
-                         .arg(height)
-                         .arg(css(disabledText.isValid() ? disabledText : QColor::fromRgba(MaterialColors::grey500))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 12px;"
+                       " min-height: %3px; padding: 0px 28px; }"
+                       "QPushButton:disabled { background-color: %2; color: %4; }")
+            .arg(css(color), css(disabledFill))
+            .arg(height)
+            .arg(css(disabledText.isValid() ? disabledText : QColor::fromRgba(MaterialColors::grey500))));
     setButtonIcon(b, icon, Qt::white);
     return b;
 }
 
-QPushButton* outlinedButton(const QString& text, const QString& icon, const QColor& color, const QColor& outline,
-                            QWidget* parent) {
+QPushButton* outlinedButton(const QString& text, const QString& icon, const QColor& color,
+                            const QColor& outline, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setProperty("variant", QStringLiteral("outlined"));
     b->setFont(AppFonts::font(14, QFont::Medium));
-    b->setStyleSheet(QStringLiteral("QPushButton { background-color: transparent; color: %1; border: 1px solid %2;"
-                                    " border-radius: 10px; min-height: 38px; padding: 0px 16px; }"
-                                    "QPushButton:hover { background-color: %3; }")
-                         .arg(css(color), css(outline), css(withOpacity(color, 0.06))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: transparent; color: %1; border: 1px solid %2;"
+                       " border-radius: 10px; min-height: 38px; padding: 0px 16px; }"
+                       "QPushButton:hover { background-color: %3; }")
+            .arg(css(color), css(outline), css(withOpacity(color, 0.06))));
     setButtonIcon(b, icon, color, 18);
     return b;
 }

@@ -28,12 +28,13 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
 
 // A filled button in `color` with white text and a white icon; disabled it
 // turns `disabledFill` with `disabledText` (grey 500 when invalid).
-QPushButton* filledButton(const QString& text, const QString& icon, const QColor& color, const QColor& disabledFill,
-                          QWidget* parent, int height = 48, const QColor& disabledText = QColor());
+QPushButton* filledButton(const QString& text, const QString& icon, const QColor& color,
+                          const QColor& disabledFill, QWidget* parent, int height = 48,
+                          const QColor& disabledText = QColor());
 void setButtonIcon(QPushButton* button, const QString& icon, const QColor& color, int size = 20);
 // An outlined button: text and icon in `color` on a 1-wide `outline`.
-QPushButton* outlinedButton(const QString& text, const QString& icon, const QColor& color, const QColor& outline,
-                            QWidget* parent);
+QPushButton* outlinedButton(const QString& text, const QString& icon, const QColor& color,
+                            const QColor& outline, QWidget* parent);
 
 // Shows or hides an action of the title bar and has the bar place its
 // actions again (it measures them only when one is added or it resizes).

@@ -20,8 +20,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <exception>
@@ -39,7 +39,11 @@ constexpr int kExcludedMaxHeight = 140;
 // A dot in a participant's colour.
 class Dot : public QWidget {
 public:
-    Dot(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color) { setFixedSize(12, 12); }
+    Dot(const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color) {
+        setFixedSize(12, 12);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -57,7 +61,9 @@ private:
 // A label that cuts its text with an ellipsis to the width it gets.
 class ElidedLabel : public QLabel {
 public:
-    ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(text) {
+    ElidedLabel(const QString& text, QWidget* parent)
+        : QLabel(parent)
+        , m_full(text) {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setToolTip(text);
@@ -76,10 +82,13 @@ private:
 } // namespace
 
 RuletaPage::RuletaPage(QString grupoId, QString grupoNombre, QWidget* parent)
-    : QWidget(parent), m_grupoId(std::move(grupoId)), m_grupoNombre(std::move(grupoNombre)) {
+    : QWidget(parent)
+    , m_grupoId(std::move(grupoId))
+    , m_grupoNombre(std::move(grupoNombre)) {
     setObjectName(QStringLiteral("ruletaPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#ruletaPage { background-color: %1; }").arg(QColor::fromRgba(grey100).name()));
+    setStyleSheet(
+        QStringLiteral("#ruletaPage { background-color: %1; }").arg(QColor::fromRgba(grey100).name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -88,16 +97,17 @@ RuletaPage::RuletaPage(QString grupoId, QString grupoNombre, QWidget* parent)
     m_reiniciar = new QPushButton(QStringLiteral("Reiniciar"), m_bar);
     m_reiniciar->setObjectName(QStringLiteral("reiniciarButton"));
     m_reiniciar->setCursor(Qt::PointingHandCursor);
-    m_reiniciar->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: none;"
-                                              " padding: 0px 12px; min-height: 36px; }"
-                                              "QPushButton:hover { background-color: rgba(255, 255, 255, 30); }"));
+    m_reiniciar->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: white; border: none;"
+                       " padding: 0px 12px; min-height: 36px; }"
+                       "QPushButton:hover { background-color: rgba(255, 255, 255, 30); }"));
     HerramientasLook::setButtonIcon(m_reiniciar, QStringLiteral("refresh"), Qt::white, 20);
     connect(m_reiniciar, &QPushButton::clicked, this, &RuletaPage::resetAll);
     m_bar->addAction(m_reiniciar);
     column->addWidget(m_bar);
 
-    m_empty = label(QStringLiteral("No hay alumnos en este grupo"), 16, QFont::Normal, QColor::fromRgba(grey), this,
-                    QStringLiteral("emptyText"));
+    m_empty = label(QStringLiteral("No hay alumnos en este grupo"), 16, QFont::Normal, QColor::fromRgba(grey),
+                    this, QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty, 1);
 
@@ -142,8 +152,8 @@ QWidget* RuletaPage::buildWheelSection() {
     m_wheel = new WheelView(section);
     column->addWidget(m_wheel, 0, Qt::AlignHCenter);
 
-    m_girar = HerramientasLook::filledButton(QStringLiteral("¡Girar Ruleta!"), QStringLiteral("casino"), primary(),
-                                             QColor::fromRgba(grey300), section, 50);
+    m_girar = HerramientasLook::filledButton(QStringLiteral("¡Girar Ruleta!"), QStringLiteral("casino"),
+                                             primary(), QColor::fromRgba(grey300), section, 50);
     m_girar->setObjectName(QStringLiteral("girarButton"));
     m_girar->setMinimumWidth(240);
     connect(m_girar, &QPushButton::clicked, this, &RuletaPage::spin);
@@ -171,13 +181,15 @@ QWidget* RuletaPage::buildSidebar() {
     header->setObjectName(QStringLiteral("sidebarHeader"));
     header->setFixedHeight(48);
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#sidebarHeader { background-color: %1; border-bottom: 1px solid %2; }")
-                              .arg(QColor::fromRgba(grey50).name(), QColor::fromRgba(grey200).name()));
+    header->setStyleSheet(
+        QStringLiteral("#sidebarHeader { background-color: %1; border-bottom: 1px solid %2; }")
+            .arg(QColor::fromRgba(grey50).name(), QColor::fromRgba(grey200).name()));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 0, 12, 0);
     headerRow->setSpacing(8);
     headerRow->addWidget(new IconLabel(QStringLiteral("people"), 20, QColor::fromRgba(grey700), header));
-    m_count = label({}, 14, QFont::Bold, QColor::fromRgba(0xFF212121), header, QStringLiteral("participantCount"));
+    m_count =
+        label({}, 14, QFont::Bold, QColor::fromRgba(0xFF212121), header, QStringLiteral("participantCount"));
     headerRow->addWidget(m_count, 1);
     m_quitar = new Pill(QStringLiteral("Quitar"), header);
     m_quitar->setObjectName(QStringLiteral("quitarChip"));
@@ -208,15 +220,17 @@ QWidget* RuletaPage::buildSidebar() {
     m_excludedBand = new QWidget(side);
     m_excludedBand->setObjectName(QStringLiteral("excludedBand"));
     m_excludedBand->setAttribute(Qt::WA_StyledBackground);
-    m_excludedBand->setStyleSheet(QStringLiteral("#excludedBand { background-color: %1; border-top: 1px solid %2; }")
-                                      .arg(QColor::fromRgba(orange50).name(), QColor::fromRgba(orange200).name()));
+    m_excludedBand->setStyleSheet(
+        QStringLiteral("#excludedBand { background-color: %1; border-top: 1px solid %2; }")
+            .arg(QColor::fromRgba(orange50).name(), QColor::fromRgba(orange200).name()));
     auto* bandColumn = new QVBoxLayout(m_excludedBand);
     bandColumn->setContentsMargins(0, 0, 0, 0);
     bandColumn->setSpacing(0);
     auto* bandHead = new QHBoxLayout;
     bandHead->setContentsMargins(16, 10, 12, 6);
     bandHead->setSpacing(8);
-    bandHead->addWidget(new IconLabel(QStringLiteral("person_off"), 18, QColor::fromRgba(orange700), m_excludedBand));
+    bandHead->addWidget(
+        new IconLabel(QStringLiteral("person_off"), 18, QColor::fromRgba(orange700), m_excludedBand));
     m_excludedTitle = label({}, 13, QFont::Bold, QColor::fromRgba(orange700), m_excludedBand,
                             QStringLiteral("excludedTitle"));
     bandHead->addWidget(m_excludedTitle, 1);
@@ -424,7 +438,8 @@ void RuletaPage::rebuildExcluded() {
         QFont font = AppFonts::font(13);
         font.setStrikeOut(true);
         name->setFont(font);
-        name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(QColor::fromRgba(grey600))));
+        name->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(css(QColor::fromRgba(grey600))));
         line->addWidget(name, 1);
         auto* restore = new Pill(QStringLiteral("Restaurar"), row);
         restore->setObjectName(QStringLiteral("restaurarChip"));
@@ -432,9 +447,8 @@ void RuletaPage::rebuildExcluded() {
         restore->setFontSize(12);
         restore->setPadding(8, 3);
         restore->setClickable(true);
-        connect(restore, &Pill::clicked, this, [this, a] {
-            QTimer::singleShot(0, this, [this, a] { restoreAlumno(a); });
-        });
+        connect(restore, &Pill::clicked, this,
+                [this, a] { QTimer::singleShot(0, this, [this, a] { restoreAlumno(a); }); });
         line->addWidget(restore);
         m_excludedRows->addWidget(row);
     }

@@ -10,7 +10,8 @@
 
 namespace RuletaWheel {
 
-void paintWheel(QPainter& p, const QRectF& square, const QStringList& names, const QColor& primary, double angle) {
+void paintWheel(QPainter& p, const QRectF& square, const QStringList& names, const QColor& primary,
+                double angle) {
     const int n = int(names.size());
     const QPointF centre = square.center();
     const qreal r = square.width() / 2;
@@ -79,7 +80,8 @@ void paintPointer(QPainter& p, const QRectF& box, const QColor& color) {
 
 } // namespace RuletaWheel
 
-WheelView::WheelView(QWidget* parent) : QWidget(parent) {
+WheelView::WheelView(QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("wheel"));
     setFixedSize(kAreaSize, kAreaSize);
 }
@@ -105,7 +107,8 @@ QImage WheelView::wheelImage() const {
     QImage image(kWheelSize, kWheelSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    RuletaWheel::paintWheel(p, QRectF(0, 0, kWheelSize, kWheelSize), m_names, HerramientasLook::primary(), m_angle);
+    RuletaWheel::paintWheel(p, QRectF(0, 0, kWheelSize, kWheelSize), m_names, HerramientasLook::primary(),
+                            m_angle);
     return image;
 }
 

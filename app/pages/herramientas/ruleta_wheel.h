@@ -12,7 +12,8 @@ namespace RuletaWheel {
 
 // The wheel in `square` (its width is the diameter), turned clockwise by
 // `angle` radians about its centre, segment i in the colour of participant i.
-void paintWheel(QPainter& p, const QRectF& square, const QStringList& names, const QColor& primary, double angle);
+void paintWheel(QPainter& p, const QRectF& square, const QStringList& names, const QColor& primary,
+                double angle);
 // The pointer: a triangle (0, 0), (w, 0), (w/2, h) with a drop shadow.
 void paintPointer(QPainter& p, const QRectF& box, const QColor& color);
 

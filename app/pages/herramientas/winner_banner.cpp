@@ -18,7 +18,9 @@ QFont bannerFont() {
 }
 } // namespace
 
-WinnerBanner::WinnerBanner(QWidget* parent) : QWidget(parent), m_fade(new QVariantAnimation(this)) {
+WinnerBanner::WinnerBanner(QWidget* parent)
+    : QWidget(parent)
+    , m_fade(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("winnerBanner"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -39,21 +39,25 @@ void save(UiFixture& ui, const QString& name) {
 
 QList<Alumno> classList(int n) {
     const QStringList paternos{
-        QStringLiteral("Aguilar"), QStringLiteral("Balam"),   QStringLiteral("Canul"),    QStringLiteral("Dzul"),
-        QStringLiteral("Ek"),      QStringLiteral("Flores"),  QStringLiteral("Góngora"),  QStringLiteral("Herrera"),
-        QStringLiteral("Itzá"),    QStringLiteral("Jiménez"), QStringLiteral("Kú"),       QStringLiteral("López"),
-        QStringLiteral("May"),     QStringLiteral("Novelo"),  QStringLiteral("Ortiz"),    QStringLiteral("Pech"),
-        QStringLiteral("Quintal"), QStringLiteral("Ramírez"), QStringLiteral("Sánchez"),  QStringLiteral("Tun"),
-        QStringLiteral("Uc"),      QStringLiteral("Vázquez"), QStringLiteral("Xool"),     QStringLiteral("Yam"),
+        QStringLiteral("Aguilar"), QStringLiteral("Balam"),   QStringLiteral("Canul"),
+        QStringLiteral("Dzul"),    QStringLiteral("Ek"),      QStringLiteral("Flores"),
+        QStringLiteral("Góngora"), QStringLiteral("Herrera"), QStringLiteral("Itzá"),
+        QStringLiteral("Jiménez"), QStringLiteral("Kú"),      QStringLiteral("López"),
+        QStringLiteral("May"),     QStringLiteral("Novelo"),  QStringLiteral("Ortiz"),
+        QStringLiteral("Pech"),    QStringLiteral("Quintal"), QStringLiteral("Ramírez"),
+        QStringLiteral("Sánchez"), QStringLiteral("Tun"),     QStringLiteral("Uc"),
+        QStringLiteral("Vázquez"), QStringLiteral("Xool"),    QStringLiteral("Yam"),
         QStringLiteral("Zapata"),
     };
-    const QStringList nombres{QStringLiteral("Luis Ángel"), QStringLiteral("María José"), QStringLiteral("Diego"),
-                              QStringLiteral("Ximena"), QStringLiteral("José Manuel"), QStringLiteral("Valeria")};
+    const QStringList nombres{QStringLiteral("Luis Ángel"),  QStringLiteral("María José"),
+                              QStringLiteral("Diego"),       QStringLiteral("Ximena"),
+                              QStringLiteral("José Manuel"), QStringLiteral("Valeria")};
     QList<Alumno> list;
     for (int i = 0; i < n; ++i) {
         const bool f = i % 2 == 1;
         list.append(Alumno(QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0')), kGrupo,
-                           paternos.at(i % paternos.size()) + (i >= paternos.size() ? QStringLiteral("z") : QString()),
+                           paternos.at(i % paternos.size()) +
+                               (i >= paternos.size() ? QStringLiteral("z") : QString()),
                            QStringLiteral("Chi"), nombres.at(i % nombres.size()),
                            f ? QStringLiteral("Femenino") : QStringLiteral("Masculino")));
     }

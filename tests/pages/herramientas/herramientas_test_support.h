@@ -71,7 +71,8 @@ inline Alumno makeAlumno(const QString& grupoId, int i, const QString& genero = 
 inline QList<Alumno> makeAlumnos(const QString& grupoId, int n) {
     QList<Alumno> list;
     for (int i = 0; i < n; ++i)
-        list.append(makeAlumno(grupoId, i, i % 3 == 1 ? QStringLiteral("Femenino") : QStringLiteral("Masculino")));
+        list.append(
+            makeAlumno(grupoId, i, i % 3 == 1 ? QStringLiteral("Femenino") : QStringLiteral("Masculino")));
     return list;
 }
 

@@ -85,7 +85,8 @@ private Q_SLOTS:
         QVERIFY(!child(coin.page, QStringLiteral("reiniciarButton")));
         QCOMPARE(coin.page->coin()->middle(), CoinView::Middle::question);
         QCOMPARE(coin.page->coin()->scale(), 1.0);
-        QCOMPARE(text(coin.page, QStringLiteral("hintText")), QStringLiteral("Toca la moneda o presiona el botón"));
+        QCOMPARE(text(coin.page, QStringLiteral("hintText")),
+                 QStringLiteral("Toca la moneda o presiona el botón"));
         QCOMPARE(child<QPushButton>(coin.page, QStringLiteral("lanzarButton"))->text(),
                  QStringLiteral("¡Lanza la moneda!"));
         QCOMPARE(coin.page->coinSound().size(), 22094);

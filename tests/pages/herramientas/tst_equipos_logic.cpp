@@ -33,10 +33,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("chosen");
         QTest::addColumn<QString>("preview");
         QTest::addColumn<QList<int>>("sizes");
-        QTest::newRow("25 in 4 teams") << 25 << ModoEquipo::porCantidad << 4 << QStringLiteral("1 de 7 y 3 de 6")
-                                       << QList<int>{7, 6, 6, 6};
-        QTest::newRow("20 in 4 teams") << 20 << ModoEquipo::porCantidad << 4 << QStringLiteral("4 equipos de 5")
-                                       << QList<int>{5, 5, 5, 5};
+        QTest::newRow("25 in 4 teams") << 25 << ModoEquipo::porCantidad << 4
+                                       << QStringLiteral("1 de 7 y 3 de 6") << QList<int>{7, 6, 6, 6};
+        QTest::newRow("20 in 4 teams") << 20 << ModoEquipo::porCantidad << 4
+                                       << QStringLiteral("4 equipos de 5") << QList<int>{5, 5, 5, 5};
         QTest::newRow("25 by 4") << 25 << ModoEquipo::porParticipantes << 4
                                  << QStringLiteral("4 por equipo → 6 equipos (+1 extra)")
                                  << QList<int>{5, 4, 4, 4, 4, 4};
@@ -45,8 +45,8 @@ private Q_SLOTS:
         QTest::newRow("10 by 5") << 10 << ModoEquipo::porParticipantes << 5
                                  << QStringLiteral("5 por equipo → 2 equipos ✓") << QList<int>{5, 5};
         QList<int> twos(31, 2);
-        QTest::newRow("62 in 31 teams") << 62 << ModoEquipo::porCantidad << 31 << QStringLiteral("31 equipos de 2")
-                                        << twos;
+        QTest::newRow("62 in 31 teams")
+            << 62 << ModoEquipo::porCantidad << 31 << QStringLiteral("31 equipos de 2") << twos;
     }
     void teams() {
         QFETCH(int, n);
@@ -85,7 +85,8 @@ private Q_SLOTS:
             first.append(a.id);
         for (const Alumno& a : equipos.teams.at(1))
             second.append(a.id);
-        QCOMPARE(first, (QStringList{QStringLiteral("a001"), QStringLiteral("a003"), QStringLiteral("a000")}));
+        QCOMPARE(first,
+                 (QStringList{QStringLiteral("a001"), QStringLiteral("a003"), QStringLiteral("a000")}));
         QCOMPARE(second, (QStringList{QStringLiteral("a002"), QStringLiteral("a004")}));
     }
 

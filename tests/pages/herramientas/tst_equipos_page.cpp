@@ -44,7 +44,8 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<AppBar*>()->title(), QStringLiteral("Equipos - 2º A"));
         QVERIFY(child(page, QStringLiteral("messageView")));
         QVERIFY(!child(page, QStringLiteral("settingsView")));
-        QCOMPARE(text(page, QStringLiteral("messageTitle")), QStringLiteral("Se necesitan al menos 4 alumnos"));
+        QCOMPARE(text(page, QStringLiteral("messageTitle")),
+                 QStringLiteral("Se necesitan al menos 4 alumnos"));
         QCOMPARE(text(page, QStringLiteral("messageCount")), QStringLiteral("Actualmente: 3 alumnos"));
     }
 
@@ -76,15 +77,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("chosen");
         QTest::addColumn<QString>("preview");
         QTest::addColumn<QList<int>>("sizes");
-        QTest::newRow("25 in 4 teams") << 25 << ModoEquipo::porCantidad << 4 << QStringLiteral("1 de 7 y 3 de 6")
-                                       << QList<int>{7, 6, 6, 6};
+        QTest::newRow("25 in 4 teams") << 25 << ModoEquipo::porCantidad << 4
+                                       << QStringLiteral("1 de 7 y 3 de 6") << QList<int>{7, 6, 6, 6};
         QTest::newRow("25 by 4") << 25 << ModoEquipo::porParticipantes << 4
                                  << QStringLiteral("4 por equipo → 6 equipos (+1 extra)")
                                  << QList<int>{5, 4, 4, 4, 4, 4};
         QTest::newRow("11 by 4") << 11 << ModoEquipo::porParticipantes << 4
                                  << QStringLiteral("4 por equipo → 2 equipos (+3 extra)") << QList<int>{6, 5};
-        QTest::newRow("62 in 31 teams") << 62 << ModoEquipo::porCantidad << 31 << QStringLiteral("31 equipos de 2")
-                                        << QList<int>(31, 2);
+        QTest::newRow("62 in 31 teams")
+            << 62 << ModoEquipo::porCantidad << 31 << QStringLiteral("31 equipos de 2") << QList<int>(31, 2);
     }
     void generate() {
         QFETCH(int, n);
@@ -97,9 +98,9 @@ private Q_SLOTS:
         EquiposPage* page = openEquipos(ui, n);
         click(child(page, modo == ModoEquipo::porCantidad ? QStringLiteral("modeCantidad")
                                                           : QStringLiteral("modeParticipantes")));
-        QCOMPARE(text(page, QStringLiteral("question")), modo == ModoEquipo::porCantidad
-                                                             ? QStringLiteral("¿Cuántos equipos?")
-                                                             : QStringLiteral("¿Cuántos alumnos por equipo?"));
+        QCOMPARE(text(page, QStringLiteral("question")),
+                 modo == ModoEquipo::porCantidad ? QStringLiteral("¿Cuántos equipos?")
+                                                 : QStringLiteral("¿Cuántos alumnos por equipo?"));
         click(child(page, QStringLiteral("count_%1").arg(chosen)));
         QCOMPARE(text(page, QStringLiteral("previewText")), preview);
         auto* generar = child<QPushButton>(page, QStringLiteral("generarButton"));
@@ -116,7 +117,8 @@ private Q_SLOTS:
         QSet<QString> names;
         for (int i = 0; i < cards.size(); ++i) {
             QCOMPARE(text(cards[i], QStringLiteral("teamNumber")), QString::number(i + 1));
-            QCOMPARE(text(cards[i], QStringLiteral("teamCount")), QStringLiteral("%1 integrantes").arg(sizes[i]));
+            QCOMPARE(text(cards[i], QStringLiteral("teamCount")),
+                     QStringLiteral("%1 integrantes").arg(sizes[i]));
             QCOMPARE(int(visibleChildren<QWidget>(cards[i], QStringLiteral("member")).size()), sizes[i]);
             names.insert(page->teamNames().at(i));
         }

@@ -55,12 +55,14 @@ private Q_SLOTS:
     void truncation_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("18 stays whole") << QStringLiteral("Abcdefghijklmnopqr") << QStringLiteral("Abcdefghijklmnopqr");
+        QTest::newRow("18 stays whole")
+            << QStringLiteral("Abcdefghijklmnopqr") << QStringLiteral("Abcdefghijklmnopqr");
         QTest::newRow("19 is cut to 16 and an ellipsis")
             << QStringLiteral("Abcdefghijklmnopqrs") << QStringLiteral("Abcdefghijklmnop…");
         QTest::newRow("an accented letter counts as one")
             << QStringLiteral("Gómez Núñez Begoña") << QStringLiteral("Gómez Núñez Begoña");
-        QTest::newRow("accents past 18") << QStringLiteral("Gómez Núñez Begoñas") << QStringLiteral("Gómez Núñez Bego…");
+        QTest::newRow("accents past 18")
+            << QStringLiteral("Gómez Núñez Begoñas") << QStringLiteral("Gómez Núñez Bego…");
         QTest::newRow("empty") << QString() << QString();
     }
     void truncation() {

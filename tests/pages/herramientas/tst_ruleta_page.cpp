@@ -85,7 +85,8 @@ private Q_SLOTS:
         QVERIFY(qAbs(page->baseAngle() - base) < 1e-9);
         const int index = RuletaLogic::winnerIndex(base, n).value();
         QCOMPARE(page->winnerName().value_or(QString()), page->participants().at(index).nombreCompleto());
-        QCOMPARE(page->banner()->text(), QStringLiteral("¡%1!").arg(page->participants().at(index).nombreCompleto()));
+        QCOMPARE(page->banner()->text(),
+                 QStringLiteral("¡%1!").arg(page->participants().at(index).nombreCompleto()));
         // The drawn angle did not jump at the end.
         QVERIFY(qAbs(page->wheel()->angle() - base) < 1e-9);
         const QColor expected = RuletaLogic::segmentColor(index, AppTheme::instance()->primary());
@@ -97,7 +98,8 @@ private Q_SLOTS:
         RuletaPage* page = openRuleta(ui, makeAlumnos(kGrupo, 1));
         QCOMPARE(page->findChild<AppBar*>()->title(), QStringLiteral("Ruleta - 3º B"));
         QVERIFY(!child<QPushButton>(page, QStringLiteral("girarButton"))->isEnabled());
-        QCOMPARE(text(page, QStringLiteral("noteText")), QStringLiteral("Se necesitan al menos 2 alumnos para girar"));
+        QCOMPARE(text(page, QStringLiteral("noteText")),
+                 QStringLiteral("Se necesitan al menos 2 alumnos para girar"));
         page->spin();
         QVERIFY(!page->isSpinning());
         // Taking the last one off leaves nobody: the empty text, no wheel,
