@@ -1,0 +1,100 @@
+#include "pages/herramientas/herramientas_look.h"
+
+#include "widgets/app_bar.h"
+#include "widgets/app_look.h"
+#include "widgets/app_theme.h"
+#include "widgets/material_colors.h"
+#include "widgets/material_icons.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace HerramientasLook {
+
+QColor primary() {
+    return AppTheme::instance()->primary();
+}
+
+QColor withOpacity(const QColor& color, qreal opacity) {
+    QColor c = color;
+    c.setAlphaF(float(color.alphaF() * opacity));
+    return c;
+}
+
+QColor tint(const QColor& color, qreal opacity) {
+    auto mix = [opacity](int over, int under) { return int(qRound(over * opacity + under * (1 - opacity))); };
+    return QColor(mix(color.red(), 255), mix(color.green(), 255), mix(color.blue(), 255));
+}
+
+QString css(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent,
+              const QString& objectName) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(AppFonts::font(pixelSize, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
+    if (!objectName.isEmpty())
+        l->setObjectName(objectName);
+    return l;
+}
+
+void setButtonIcon(QPushButton* button, const QString& icon, const QColor& color, int size) {
+    QIcon i;
+    i.addPixmap(MaterialIcons::pixmap(icon, size, color), QIcon::Normal);
+    i.addPixmap(MaterialIcons::pixmap(icon, size, QColor::fromRgba(MaterialColors::grey500)),
+                QIcon::Disabled);
+    button->setIcon(i);
+    button->setIconSize(QSize(size, size));
+}
+
+QPushButton* filledButton(const QString& text, const QString& icon, const QColor& color,
+                          const QColor& disabledFill, QWidget* parent, int height,
+                          const QColor& disabledText) {
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(AppFonts::font(16, QFont::Bold));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 12px;"
+                       " min-height: %3px; padding: 0px 28px; }"
+                       "QPushButton:disabled { background-color: %2; color: %4; }")
+            .arg(css(color), css(disabledFill))
+            .arg(height)
+            .arg(css(disabledText.isValid() ? disabledText : QColor::fromRgba(MaterialColors::grey500))));
+    setButtonIcon(b, icon, Qt::white);
+    return b;
+}
+
+QPushButton* outlinedButton(const QString& text, const QString& icon, const QColor& color,
+                            const QColor& outline, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setProperty("variant", QStringLiteral("outlined"));
+    b->setFont(AppFonts::font(14, QFont::Medium));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: transparent; color: %1; border: 1px solid %2;"
+                       " border-radius: 10px; min-height: 38px; padding: 0px 16px; }"
+                       "QPushButton:hover { background-color: %3; }")
+            .arg(css(color), css(outline), css(withOpacity(color, 0.06))));
+    setButtonIcon(b, icon, color, 18);
+    return b;
+}
+
+void setBarActionVisible(AppBar* bar, QWidget* action, bool visible) {
+    if (action->isVisibleTo(bar) == visible)
+        return;
+    action->setVisible(visible);
+    QResizeEvent again(bar->size(), bar->size());
+    QCoreApplication::sendEvent(bar, &again);
+}
+
+} // namespace HerramientasLook
