@@ -71,6 +71,11 @@ private:
     QString m_full;
 };
 
+void discard(QWidget* widget) {
+    widget->hide();
+    widget->deleteLater();
+}
+
 } // namespace
 
 CentrosTrabajoPage::CentrosTrabajoPage(QWidget* parent) : QWidget(parent) {
@@ -169,10 +174,11 @@ void CentrosTrabajoPage::rebuildList() {
         if (auto saved = Logic::findCentro(store.centros(), m_selectedCentro->id))
             m_selectedCentro = *saved;
     }
+    // A row may be the one whose press is being handled: it goes later.
     for (QWidget* row : std::as_const(m_rows))
-        delete row;
+        discard(row);
     for (QWidget* line : std::as_const(m_dividers))
-        delete line;
+        discard(line);
     m_rows.clear();
     m_dividers.clear();
     if (store.centros().isEmpty()) {

@@ -176,8 +176,10 @@ void EscuelaDetallePage::rebuild() {
         return;
     }
     const QList<Grupo> grupos = Logic::gruposDe(store.grupos(), m_centro.id);
-    for (QWidget* card : std::as_const(m_cards))
-        delete card;
+    for (QWidget* card : std::as_const(m_cards)) {
+        card->hide();
+        card->deleteLater();
+    }
     m_cards.clear();
     if (grupos.isEmpty()) {
         m_stack->setCurrentIndex(1);

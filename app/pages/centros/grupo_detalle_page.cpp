@@ -157,8 +157,10 @@ void GrupoDetallePage::rebuild() {
         return;
     }
     const QList<Alumno> alumnos = Logic::alumnosDe(store.alumnos(), m_grupo.id);
-    for (QWidget* card : std::as_const(m_cards))
-        delete card;
+    for (QWidget* card : std::as_const(m_cards)) {
+        card->hide();
+        card->deleteLater();
+    }
     m_cards.clear();
     if (alumnos.isEmpty()) {
         m_stack->setCurrentIndex(1);

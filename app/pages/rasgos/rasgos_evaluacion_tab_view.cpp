@@ -207,8 +207,11 @@ void RasgosEvaluacionTabView::rebuild() {
         m_stack->setCurrentIndex(0);
         return;
     }
-    for (QWidget* section : std::as_const(m_sections))
-        delete section;
+    // A section may hold the line whose press is being handled.
+    for (QWidget* section : std::as_const(m_sections)) {
+        section->hide();
+        section->deleteLater();
+    }
     m_sections.clear();
     for (const QString& campo : camposFormativos()) {
         QWidget* section = buildCampoSection(campo);
