@@ -22,6 +22,8 @@ public:
 
     const QDate& mesActual() const { return m_mesActual; }
     bool isSaving() const { return m_isSaving; }
+    // While the month shown has not been loaded yet.
+    bool isLoading() const { return m_loading; }
     double sliderValue() const { return m_sliderValue; }
     AsistenciaGridModel* model() const { return m_model; }
     AsistenciaGridView* grid() const { return m_grid; }
