@@ -3,6 +3,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
 #include "widgets/circular_spinner.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
 
@@ -67,6 +68,13 @@ QWidget* spinnerBox(QWidget* parent) {
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(new CircularSpinner(box), 0, Qt::AlignCenter);
     return box;
+}
+
+void keepCancelGrey(ConfirmDialog* dialog) {
+    dialog->cancelButton()->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 8px 12px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(QColor(MaterialColors::grey600).name(), QColor(MaterialColors::grey100).name()));
 }
 
 QColor primaryTint(qreal opacity) {

@@ -34,6 +34,7 @@ namespace Logic = CentrosLogic;
 
 namespace {
 
+
 void warn(const char* what, const std::exception& e) {
     qWarning().noquote() << "Schools screen:" << what << QString::fromUtf8(e.what());
 }
@@ -241,6 +242,7 @@ ConfirmDialog* EscuelaDetallePage::confirmDeleteCentro() {
         dialog->close();
         deleteCentro();
     });
+    Look::keepCancelGrey(dialog);
     dialog->open();
     return dialog;
 }
@@ -254,6 +256,7 @@ ConfirmDialog* EscuelaDetallePage::confirmDeleteGrupo(const Grupo& grupo) {
         dialog->close();
         deleteGrupo(grupo);
     });
+    Look::keepCancelGrey(dialog);
     dialog->open();
     return dialog;
 }

@@ -33,6 +33,7 @@ using namespace MaterialColors;
 namespace Look = CentrosLook;
 namespace Logic = CentrosLogic;
 
+
 GrupoDetallePage::GrupoDetallePage(Grupo grupo, QWidget* parent) : QWidget(parent), m_grupo(std::move(grupo)) {
     setObjectName(QStringLiteral("grupoDetallePage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -215,6 +216,7 @@ ConfirmDialog* GrupoDetallePage::confirmDeleteAlumno(const Alumno& alumno) {
         dialog->close();
         deleteAlumno(alumno);
     });
+    Look::keepCancelGrey(dialog);
     dialog->open();
     return dialog;
 }
