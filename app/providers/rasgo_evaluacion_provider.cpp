@@ -65,8 +65,8 @@ void RasgoEvaluacionProvider::deleteRasgo(const RasgoEvaluacion& rasgo) {
     }
 }
 
-int RasgoEvaluacionProvider::sumPuntosCampo(const QString& campoFormativo) const {
-    int suma = 0;
+qint64 RasgoEvaluacionProvider::sumPuntosCampo(const QString& campoFormativo) const {
+    qint64 suma = 0;
     for (const RasgoEvaluacion& rasgo : m_rasgos)
         if (rasgo.isActive() && rasgo.campoFormativo == campoFormativo)
             suma += rasgo.porcentaje;

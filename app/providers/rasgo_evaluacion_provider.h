@@ -40,8 +40,10 @@ public:
     void updateRasgo(const RasgoEvaluacion& rasgo);
     void deleteRasgo(const RasgoEvaluacion& rasgo);
 
-    // The weights of the field's active traits added up; 0 without any.
-    int sumPuntosCampo(const QString& campoFormativo) const;
+    // The weights of the field's active traits added up in 64 bits (a
+    // weight has no upper bound, so a 32-bit sum could overflow); 0
+    // without any.
+    qint64 sumPuntosCampo(const QString& campoFormativo) const;
     QList<RasgoEvaluacion> getRasgosPorCampo(const QString& campoFormativo) const;
 
 signals:

@@ -1,0 +1,86 @@
+#include "pages/centros/centros_look.h"
+
+#include "widgets/app_theme.h"
+#include "widgets/card.h"
+#include "widgets/circular_spinner.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/material_colors.h"
+#include "widgets/material_icons.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace CentrosLook {
+
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+Card* circleIcon(const QString& icon, int diameter, int iconSize, const QColor& background, const QColor& color,
+                 QWidget* parent) {
+    auto* card = new Card(parent);
+    card->setFixedSize(diameter, diameter);
+    card->setRadius(diameter / 2);
+    card->setBorderColor(QColor());
+    card->setBackground(background);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new IconLabel(icon, iconSize, color, card), 0, Qt::AlignCenter);
+    return card;
+}
+
+QWidget* divider(QWidget* parent, const QColor& color) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, color.isValid() ? color : QColor(MaterialColors::grey300));
+    line->setPalette(p);
+    return line;
+}
+
+QPushButton* textButton(const QString& icon, const QString& text, const QColor& color, QWidget* parent) {
+    auto* button = new QPushButton(MaterialIcons::icon(icon, 18, color), text, parent);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(color.name()));
+    return button;
+}
+
+QPushButton* addButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, Qt::white), text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QWidget* spinnerBox(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(new CircularSpinner(box), 0, Qt::AlignCenter);
+    return box;
+}
+
+void keepCancelGrey(ConfirmDialog* dialog) {
+    dialog->cancelButton()->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 8px 12px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(QColor(MaterialColors::grey600).name(), QColor(MaterialColors::grey100).name()));
+}
+
+QColor primaryTint(qreal opacity) {
+    const QColor p = AppTheme::instance()->primary();
+    const auto mix = [opacity](int c) { return int(255 + (c - 255) * opacity + 0.5); };
+    return QColor(mix(p.red()), mix(p.green()), mix(p.blue()));
+}
+
+} // namespace CentrosLook

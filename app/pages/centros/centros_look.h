@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class Card;
+class ConfirmDialog;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Small pieces the schools screen's panels share.
+namespace CentrosLook {
+
+// A plain-text label (record texts never read as markup).
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+              QWidget* parent = nullptr);
+// A round badge with one icon in it.
+Card* circleIcon(const QString& icon, int diameter, int iconSize, const QColor& background, const QColor& color,
+                 QWidget* parent = nullptr);
+// A thin grey line across.
+QWidget* divider(QWidget* parent = nullptr, const QColor& color = QColor());
+// A flat button with an icon and text in one colour ("Ajustes", "Dar de baja").
+QPushButton* textButton(const QString& icon, const QString& text, const QColor& color, QWidget* parent = nullptr);
+// A filled button with a plus icon ("Nuevo Grupo", "Inscribir Alumno").
+QPushButton* addButton(const QString& text, QWidget* parent = nullptr);
+// A centred spinner, alone in its box.
+QWidget* spinnerBox(QWidget* parent = nullptr);
+// The application style sheet fills every push button with the primary
+// colour; "Cancelar" of a confirmation is a grey text button.
+void keepCancelGrey(ConfirmDialog* dialog);
+// The primary colour with that opacity over white.
+QColor primaryTint(qreal opacity);
+
+} // namespace CentrosLook
