@@ -138,19 +138,21 @@ class LocalCloudTest(unittest.TestCase):
                 if raw is not None:
                     h["Content-Type"] = "application/json"
                 self.assertEqual(self.cloud.call(method, path, headers=h, raw=raw).status, status)
-        # A chunked body whose trailer never ends is cut off at the header cap.
+        # A chunked body whose trailer never ends is cut off at the header cap: past 64 KiB the server
+        # answers 431 or drops the connection, where it used to keep reading without end.
         import socket
         host, port = self.cloud.url.split("//")[1].split(":")
         with socket.create_connection((host, int(port)), timeout=10) as sock:
-            sock.sendall(b"POST /rest/v1/grupos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX-Trailer: ")
-            answer = b""
+            ended = False
             try:
-                for _ in range(200):
+                sock.sendall(b"POST /rest/v1/grupos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX-T: ")
+                for _ in range(20):
                     sock.sendall(b"a" * 4096)
                 answer = sock.recv(64)
+                ended = answer == b"" or answer.startswith(b"HTTP/1.1 431")
             except (BrokenPipeError, ConnectionResetError):
-                answer = answer or b"HTTP/1.1 431"
-            self.assertTrue(answer.startswith(b"HTTP/1.1 431"), answer)
+                ended = True
+            self.assertTrue(ended)
         # Still answering.
         self.assertEqual(self.cloud.call("GET", "/auth/v1/health").status, 200)
 
