@@ -185,7 +185,8 @@ private slots:
         QCOMPARE(trimesters, 9);
         QCOMPARE(fields, 36);
         QCOMPARE(categories, 72);
-        QCOMPARE(videos, 0);
+        // None in the source tree; all 616 when the build took a full table.
+        QVERIFY2(videos == 0 || videos == 616, qPrintable(QString::number(videos)));
     }
 
     // Which copy a request uses, by the age of the cached one.

@@ -163,8 +163,10 @@ void VideotecaNemPage::showTable(VideotecaService::Table table) {
     m_waiting = false;
     for (GradeCard* card : std::as_const(m_gradeCards))
         card->setWaiting(false);
-    for (VideoCard* card : std::as_const(m_featuredCards))
+    for (VideoCard* card : std::as_const(m_featuredCards)) {
         card->setWaiting(false);
+        card->setCursor(Qt::ArrowCursor);
+    }
     emit tableArrived();
 }
 
