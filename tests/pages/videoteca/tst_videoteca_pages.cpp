@@ -11,6 +11,7 @@
 #include "widgets/material_icons.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace videotest;
@@ -125,6 +126,45 @@ private slots:
         // The sample's third grade has no trimesters.
         GradeContentPage* third = page->openGrade(2);
         QVERIFY(third->content().trimesters.isEmpty());
+    }
+
+    void wrongTypesInADownloadedTableShowAsMissing() {
+        // The service checks only the top level; the grade screen reads the rest.
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("videoteca.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"([{"grade": "1er Grado", "semana_inicio": "ninguna", "semana_cierre": [{"url": ["x"]}, 4],
+            "trimesters": [7, {"trimester": ["1er"], "campos_formativos": [{"name": 5, "icon": {}, "colorHex": 12,
+            "categories": [{"name": null, "videos": [{"title": "sin enlace"}, {"url": 9}, []]}]}]}]},
+            {"grade": 2}])");
+        file.close();
+        UiFixture ui;
+        LocalCloudFixture cloud({QStringLiteral("--load-videoteca"), file.fileName()});
+        QVERIFY2(cloud.isReady(), qPrintable(cloud.error()));
+        auto* page = new VideotecaNemPage;
+        QSignalSpy arrived(page, &VideotecaNemPage::tableArrived);
+        ui.navigator->push(page);
+        QVERIFY(arrived.wait(20000));
+        QCOMPARE(page->table().size(), 2);
+
+        GradeContentPage* grade = page->openGrade(0);
+        QVERIFY(grade);
+        settle();
+        QCOMPARE(sidebarTexts(grade), (QStringList{QStringLiteral("Trimestres"), QString()}));
+        tap(grade->findChild<SidebarEntry*>(QStringLiteral("trimesterEntry0")));
+        const auto fields = shown<FieldCard>(grade);
+        QCOMPARE(fields.size(), 1);
+        QCOMPARE(shown<IconLabel>(fields.at(0), QStringLiteral("fieldIcon")).first()->iconName(), QStringLiteral("book"));
+        QCOMPARE(shown<IconLabel>(fields.at(0), QStringLiteral("fieldIcon")).first()->color(), QColor(0xFF8B2B3F));
+        tap(fields.at(0));
+        tap(shown<CategoryCard>(grade).value(0));
+        QVERIFY(shown<VideoCard>(grade).isEmpty());
+        QCOMPARE(labelText(grade, QStringLiteral("panelProximamente")), QStringLiteral("Próximamente"));
+        // A grade whose title is not a text is not found: an empty screen.
+        ui.navigator->pop();
+        settle();
+        GradeContentPage* second = page->openGrade(1);
+        QCOMPARE(sidebarTexts(second), (QStringList{QStringLiteral("Trimestres"), QStringLiteral("Próximamente")}));
     }
 
     void gradeMissingFromTheTableOpensEmpty() {
