@@ -65,11 +65,9 @@ class Checker:
         self.links = {}
         self.kinds = {"short": 0, "short_with_share": 0, "short_without_share": 0, "watch": 0}
         self.counts = {"videos": 0, "week": 0, "proyectos_aula": 0, "estrategias_detonadoras": 0}
-        self.first_watch = {}  # where each watch link was found
         id_chars = r"[A-Za-z0-9_-]+"
         self.short_link = re.compile(r"^https://" + re.escape(short_host) + "/(" + id_chars + r")(\?si=[^\s&#]+)?$")
         self.watch_link = re.compile(r"^https://(www\.)?" + re.escape(domain) + r"/watch\?v=(" + id_chars + ")$")
-        self.watch_places = []
 
     def depart(self, where, text, missing_videos=False):
         self.departures.append((missing_videos, f"{where}: {text}"))
@@ -142,7 +140,6 @@ class Checker:
                 self.depart(at, f"short link {url} where a watch link belongs")
         elif watch:
             self.kinds["watch"] += 1
-            self.watch_places.append(at)
             if watch_expected is False:
                 self.depart(at, f"watch link {url} where a short link belongs")
         else:

@@ -77,7 +77,8 @@ VideoServiceSettings loadSettings(const QString& envFilePath) {
     if (isHostName(shortHost))
         settings.shortLinkHost = shortHost;
     const QString thumbnails = values.value(QStringLiteral("VIDEO_THUMBNAIL_HOST")).trimmed();
-    if (const auto link = webLink(thumbnails); link && link->path().isEmpty() && !link->hasQuery())
+    if (const auto link = webLink(thumbnails);
+        link && (link->path().isEmpty() || link->path() == QLatin1String("/")) && !link->hasQuery())
         settings.thumbnailHost = thumbnails;
     for (int i = 0; i < settings.featuredThumbnails.size(); ++i) {
         const QString key = QStringLiteral("VIDEOTECA_DESTACADO_%1_THUMBNAIL").arg(i + 1);

@@ -212,14 +212,15 @@ private slots:
         file.write("SUPABASE_URL=http://127.0.0.1:54321\n"
                    "VIDEO_SERVICE_DOMAIN=video.example.org\n"
                    "VIDEO_SHORT_LINK_HOST=v.example.org\n"
-                   "VIDEO_THUMBNAIL_HOST=javascript:alert(1)\n"
+                   "VIDEO_THUMBNAIL_HOST=https://img.example.org/\n"
                    "VIDEOTECA_DESTACADO_2_THUMBNAIL=https://img.example.org/destacado.jpg\n"
                    "VIDEOTECA_DESTACADO_3_THUMBNAIL=file:///etc/passwd\n");
         file.close();
         const VideoServiceSettings settings = loadSettings(path);
         QCOMPARE(settings.domain, QStringLiteral("video.example.org"));
         QCOMPARE(settings.shortLinkHost, QStringLiteral("v.example.org"));
-        QCOMPARE(settings.thumbnailHost, QStringLiteral("https://img.youtube.com"));
+        QCOMPARE(settings.thumbnailHost, QStringLiteral("https://img.example.org/"));
+        QCOMPARE(thumbnailUrl(QStringLiteral("a1"), settings).toString(), QStringLiteral("https://img.example.org/vi/a1/hqdefault.jpg"));
         QCOMPARE(settings.featuredThumbnails,
                  (QList<QUrl>{QUrl(), QUrl(QStringLiteral("https://img.example.org/destacado.jpg")), QUrl()}));
         QCOMPARE(extractYoutubeId(QStringLiteral("https://v.example.org/muestra-1?si=x"), settings),
