@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/json_fields.h"
+
 #include <QList>
 #include <QString>
 
@@ -32,9 +34,9 @@ public:
     static inline const QString objectPath = QStringLiteral("videoteca_completa.json");
     // A cached copy younger than this many whole days is used as it is.
     static constexpr int freshDays = 3;
-    // The deepest nesting of lists and objects a table text may have; the
-    // table itself nests ten levels.
-    static constexpr int maxDepth = 32;
+    // The deepest nesting of lists and objects a table text may have (the
+    // cap of every stored JSON text); the table itself nests ten levels.
+    static constexpr int maxDepth = JsonFields::kMaxDepth;
 
     VideotecaService() = delete;
 
