@@ -20,6 +20,10 @@ if [ -s "$root/.env" ]; then
   cp "$root/.env" "$assets/.env"
 else
   bash scripts/localcloud.sh start --background --seed --env "$assets/.env"
+  # The sample video table links to stand-in hosts of the video service.
+  for setting in VIDEO_SERVICE_DOMAIN=video.example.org VIDEO_SHORT_LINK_HOST=v.example.org; do
+    grep -q "^${setting%%=*}=" "$assets/.env" || echo "$setting" >>"$assets/.env"
+  done
 fi
 
 # A desktop session is needed to show the window; without one, use a virtual display.
