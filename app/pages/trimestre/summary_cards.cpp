@@ -18,7 +18,7 @@ namespace {
 
 const QColor kGuinda = QColor::fromRgba(0xFF7E1530);
 
-struct CardSpec {
+struct CardInfo {
     QString name;
     QString label;
     QString badge;
@@ -28,9 +28,9 @@ struct CardSpec {
     QString icon;
 };
 
-Card* buildCard(const CardSpec& spec, bool action, QWidget* parent) {
+Card* buildCard(const CardInfo& info, bool action, QWidget* parent) {
     Card* card = action ? new TappableCard(parent) : new Card(parent);
-    card->setObjectName(spec.name);
+    card->setObjectName(info.name);
     card->setRadius(16);
     if (action) {
         card->setBorderColor(Look::withAlpha(kGuinda, 0.3));
@@ -43,11 +43,11 @@ Card* buildCard(const CardSpec& spec, bool action, QWidget* parent) {
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    QLabel* label = Look::label(spec.label, 12, QFont::DemiBold, QColor(grey600), card);
+    QLabel* label = Look::label(info.label, 12, QFont::DemiBold, QColor(grey600), card);
     label->setObjectName(QStringLiteral("cardLabel"));
     top->addWidget(label, 1, Qt::AlignVCenter);
-    const QColor badgeColor = action ? QColor::fromRgba(0xFFC4A265) : spec.color;
-    auto* badge = new Pill(spec.badge, card);
+    const QColor badgeColor = action ? QColor::fromRgba(0xFFC4A265) : info.color;
+    auto* badge = new Pill(info.badge, card);
     badge->setObjectName(QStringLiteral("cardBadge"));
     badge->setColors(Look::tint(badgeColor, 0.14), badgeColor.darker(125));
     badge->setFontSize(11);
@@ -57,13 +57,13 @@ Card* buildCard(const CardSpec& spec, bool action, QWidget* parent) {
     column->addLayout(top);
     column->addSpacing(4);
 
-    const QColor accent = action ? kGuinda : spec.color;
-    column->addWidget(new IconLabel(spec.icon, 28, accent, card));
-    QLabel* main = Look::label(spec.main, 18, QFont::Bold, action ? kGuinda : QColor(grey900), card);
+    const QColor accent = action ? kGuinda : info.color;
+    column->addWidget(new IconLabel(info.icon, 28, accent, card));
+    QLabel* main = Look::label(info.main, 18, QFont::Bold, action ? kGuinda : QColor(grey900), card);
     main->setObjectName(QStringLiteral("cardMain"));
     main->setWordWrap(true);
     column->addWidget(main);
-    QLabel* subtitle = Look::label(spec.subtitle, 12, QFont::Normal, QColor(grey600), card);
+    QLabel* subtitle = Look::label(info.subtitle, 12, QFont::Normal, QColor(grey600), card);
     subtitle->setObjectName(QStringLiteral("cardSubtitle"));
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
@@ -95,7 +95,7 @@ void SummaryCards::set(const SummaryState& state) {
 
     const TrimestreLogic::TarjetaAsistencia asistencia =
         TrimestreLogic::tarjetaAsistencia(state.asistenciaCargando, state.porcentajeAsistencia, state.trimestre);
-    const QList<CardSpec> specs{
+    const QList<CardInfo> cards{
         {QStringLiteral("alumnosCard"), QStringLiteral("Alumnos"), TrimestreLogic::badgeAlumnos(state.alumnos),
          QStringLiteral("Matrícula"), QStringLiteral("Nombres formateados"), QColor(green),
          QStringLiteral("people_outline")},
@@ -108,9 +108,9 @@ void SummaryCards::set(const SummaryState& state) {
          QStringLiteral("Generar Registro"), QStringLiteral("Concentrado general en 1 clic"), kGuinda,
          QStringLiteral("table_chart")},
     };
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        const bool action = i == specs.size() - 1;
-        Card* card = buildCard(specs.at(i), action, m_content);
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const bool action = i == cards.size() - 1;
+        Card* card = buildCard(cards.at(i), action, m_content);
         if (action)
             connect(static_cast<TappableCard*>(card), &TappableCard::tapped, this, &SummaryCards::reporteSolicitado);
         grid->addWidget(card);
