@@ -41,6 +41,13 @@ std::optional<double> mediaDePresentes(const QList<std::optional<double>>& valor
     return suma / presentes;
 }
 
+std::optional<double> promedioCampo(const QList<QList<double>>& calificacionesPorRasgo) {
+    QList<std::optional<double>> medias;
+    for (const QList<double>& calificaciones : calificacionesPorRasgo)
+        medias.append(mediaRasgo(calificaciones));
+    return mediaDePresentes(medias);
+}
+
 BandaCalificacion bandaCalificacion(std::optional<double> valor) {
     if (!valor || std::isnan(*valor))
         return BandaCalificacion::sinCalificacion;

@@ -27,6 +27,11 @@ std::optional<double> mediaRasgo(const QList<double>& calificaciones);
 // a field this over the students' averages in it.
 std::optional<double> mediaDePresentes(const QList<std::optional<double>>& valores);
 
+// A student's average in one field from the grades of each of the field's
+// traits (one list per trait): the plain mean of the trait means that
+// exist. None when no trait has a grade that counts.
+std::optional<double> promedioCampo(const QList<QList<double>>& calificacionesPorRasgo);
+
 // The colour family of a grade or mean, decided on the exact value (5.96
 // shows "6.0" and is still red): 8.0 or more green, 6.0 or more orange,
 // below red, no grade grey.

@@ -57,6 +57,21 @@ private slots:
         QCOMPARE(Promedios::mediaDePresentes(values), mean);
     }
 
+    void promedioCampo_data() {
+        QTest::addColumn<QList<QList<double>>>("traits");
+        QTest::addColumn<Opt>("average");
+        QTest::newRow("no traits") << QList<QList<double>>{} << Opt();
+        QTest::newRow("traits without grades") << QList<QList<double>>{{}, {}} << Opt();
+        QTest::newRow("three activities against one") << QList<QList<double>>{{10, 10, 10}, {4}} << Opt(7.0);
+        QTest::newRow("a trait with only -1 is left out") << QList<QList<double>>{{9}, {-1}} << Opt(9.0);
+        QTest::newRow("a trait without grades is left out") << QList<QList<double>>{{6, 8}, {}} << Opt(7.0);
+    }
+    void promedioCampo() {
+        QFETCH(QList<QList<double>>, traits);
+        QFETCH(Opt, average);
+        QCOMPARE(Promedios::promedioCampo(traits), average);
+    }
+
     void bandas_data() {
         QTest::addColumn<Opt>("value");
         QTest::addColumn<int>("band");

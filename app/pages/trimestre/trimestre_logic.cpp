@@ -75,7 +75,7 @@ std::optional<double> calcularPromedioCampoAlumno(const QString& alumnoId, const
                                                   const QList<RasgoEvaluacion>& activos,
                                                   const QList<Evidencia>& evidencias,
                                                   const TablaCalificaciones& calificaciones) {
-    QList<std::optional<double>> mediasRasgos;
+    QList<QList<double>> porRasgo;
     for (const RasgoEvaluacion& rasgo : activos) {
         if (!rasgo.isActive() || rasgo.campoFormativo != campo)
             continue;
@@ -86,9 +86,9 @@ std::optional<double> calcularPromedioCampoAlumno(const QString& alumnoId, const
             if (const std::optional<Calificacion> c = calificaciones.value(evidencia.id, alumnoId))
                 valores.append(c->valor);
         }
-        mediasRasgos.append(Promedios::mediaRasgo(valores));
+        porRasgo.append(valores);
     }
-    return Promedios::mediaDePresentes(mediasRasgos);
+    return Promedios::promedioCampo(porRasgo);
 }
 
 PromediosAlumno promediosAlumno(const QString& alumnoId, const QList<RasgoEvaluacion>& activos,
