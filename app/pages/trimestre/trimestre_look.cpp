@@ -1,0 +1,175 @@
+#include "pages/trimestre/trimestre_look.h"
+
+#include "pages/trimestre/trimestre_logic.h"
+#include "widgets/app_look.h"
+#include "widgets/app_theme.h"
+#include "widgets/material_colors.h"
+#include "widgets/material_icons.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+
+using namespace MaterialColors;
+
+namespace TrimestreLook {
+
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setFont(AppFonts::font(pixelSize, weight));
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    return l;
+}
+
+QColor primary() {
+    const QColor current = AppTheme::instance()->primary();
+    return current.isValid() ? current : QApplication::palette().color(QPalette::Highlight);
+}
+
+QColor tint(const QColor& color, qreal alpha) {
+    const QColor c = color.toRgb();
+    auto mix = [alpha](int channel) { return int(255 + (channel - 255) * alpha + 0.5); };
+    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+}
+
+QColor withAlpha(const QColor& color, qreal alpha) {
+    QColor c = color;
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+QColor campoColor(const QString& campo) {
+    return QColor::fromRgba(TrimestreLogic::colorForCampo(campo));
+}
+
+BandaColores bandaColores(Promedios::BandaCalificacion banda) {
+    switch (banda) {
+    case Promedios::BandaCalificacion::verde:
+        return {QColor(green50), QColor(green300), QColor(green700)};
+    case Promedios::BandaCalificacion::naranja:
+        return {QColor(orange50), QColor(orange300), QColor(orange700)};
+    case Promedios::BandaCalificacion::roja:
+        return {QColor(red50), QColor(red300), QColor(red700)};
+    case Promedios::BandaCalificacion::sinCalificacion:
+        break;
+    }
+    return {QColor(grey100), QColor(grey300), QColor(grey400)};
+}
+
+QColor nivelColor(Promedios::NivelDesempeno nivel) {
+    switch (nivel) {
+    case Promedios::NivelDesempeno::excelente:
+        return QColor(green);
+    case Promedios::NivelDesempeno::sobresaliente:
+        return QColor(teal);
+    case Promedios::NivelDesempeno::basico:
+        return QColor(orange);
+    case Promedios::NivelDesempeno::requiereApoyo:
+        break;
+    }
+    return QColor(red);
+}
+
+QPushButton* filledButton(const QString& text, const QColor& background, const QString& icon, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    if (!icon.isEmpty())
+        b->setIcon(MaterialIcons::icon(icon, 18, Qt::white));
+    b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: 8px;"
+                                    " padding: 0px 14px; min-height: 36px; font-weight: 600; }"
+                                    "QPushButton:hover { background-color: %2; }"
+                                    "QPushButton:disabled { background-color: #E0E0E0; color: #9E9E9E; }")
+                         .arg(background.name(), background.darker(110).name()));
+    return b;
+}
+
+QPushButton* textButton(const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; background: transparent; }"
+                                    "QPushButton:hover { background-color: #F5F5F5; border-radius: 6px; }")
+                         .arg(QColor(grey700).name()));
+    return b;
+}
+
+} // namespace TrimestreLook
+
+TappableCard::TappableCard(QWidget* parent) : Card(parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TappableCard::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        m_pressed = true;
+        e->accept();
+        return;
+    }
+    Card::mousePressEvent(e);
+}
+
+void TappableCard::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && m_pressed) {
+        m_pressed = false;
+        e->accept();
+        if (rect().contains(e->position().toPoint()))
+            emit tapped();
+        return;
+    }
+    Card::mouseReleaseEvent(e);
+}
+
+ElidedLabel::ElidedLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+                         QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(color) {
+    setFont(AppFonts::font(pixelSize, weight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setToolTip(text);
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(m_text), fm.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(QStringLiteral("…")) * 3, fm.height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(m_color);
+    const QFontMetrics fm(font());
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(m_text, Qt::ElideRight, width()));
+}
+
+ProgressStrip::ProgressStrip(std::optional<double> fraction, const QColor& color, int height, QWidget* parent)
+    : QWidget(parent), m_fraction(fraction), m_color(color) {
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ProgressStrip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF track(rect());
+    const qreal radius = track.height() / 2;
+    p.setBrush(TrimestreLook::withAlpha(m_color, 0.12));
+    p.drawRoundedRect(track, radius, radius);
+    if (!m_fraction || *m_fraction <= 0)
+        return;
+    QRectF filled = track;
+    filled.setWidth(track.width() * qBound(0.0, *m_fraction, 1.0));
+    p.setBrush(m_color);
+    p.drawRoundedRect(filled, radius, radius);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// The trimester screen's small building blocks: plain-text labels, the
+// fields' and bands' colours, filled buttons, a card that takes clicks and
+// a flat progress bar.
+
+#include "utils/promedios.h"
+#include "widgets/card.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace TrimestreLook {
+
+// A label that never reads its text as markup: activity, trait and student
+// names are shown exactly as typed.
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+              QWidget* parent = nullptr);
+QColor primary();
+// `color` at `alpha` (0..1) over white, opaque.
+QColor tint(const QColor& color, qreal alpha);
+// `color` with that opacity.
+QColor withAlpha(const QColor& color, qreal alpha);
+QColor campoColor(const QString& campo);
+
+// Background (shade 50), border (shade 300) and text (shade 700) of a
+// grade box or mean chip.
+struct BandaColores {
+    QColor fondo;
+    QColor borde;
+    QColor texto;
+};
+BandaColores bandaColores(Promedios::BandaCalificacion banda);
+// The colour of a performance bucket.
+QColor nivelColor(Promedios::NivelDesempeno nivel);
+
+// A filled button (white text), with an optional leading Material icon.
+QPushButton* filledButton(const QString& text, const QColor& background, const QString& icon = {},
+                          QWidget* parent = nullptr);
+// A flat text button for "Cancelar".
+QPushButton* textButton(const QString& text, QWidget* parent = nullptr);
+
+} // namespace TrimestreLook
+
+// A card that reacts to a click (press and release inside it).
+class TappableCard : public Card {
+    Q_OBJECT
+public:
+    explicit TappableCard(QWidget* parent = nullptr);
+
+signals:
+    void tapped();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool m_pressed = false;
+};
+
+// A one-line plain-text label that cuts its text with an ellipsis when it
+// does not fit; text() keeps the whole text.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+                QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+};
+
+// A rounded bar filled to a fraction (0..1); none draws the empty track.
+class ProgressStrip : public QWidget {
+    Q_OBJECT
+public:
+    ProgressStrip(std::optional<double> fraction, const QColor& color, int height = 8, QWidget* parent = nullptr);
+    std::optional<double> fraction() const { return m_fraction; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<double> m_fraction;
+    QColor m_color;
+};
