@@ -75,9 +75,10 @@ QString documentXml(const RegistroDatos& datos, bool withStudents) {
     if (withStudents) {
         body += QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:jc w:val=\"left\"/></w:pPr>"
                                "<w:r><w:t>ALUMNOS</w:t></w:r></w:p>");
-        // Column widths in twentieths of a point, as the PDF list has them;
-        // the last takes the rest of the landscape text width.
-        const int grid[] = {600, 1400, 4000, 2000, 1200, 800, 3958};
+        // Column widths in twentieths of a point: each header fits on one
+        // line in the default font; the last takes the rest of the
+        // landscape text width.
+        const int grid[] = {700, 1500, 4000, 2000, 1400, 900, 3458};
         body += QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>");
         for (int w : grid)
             body += QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(w);
