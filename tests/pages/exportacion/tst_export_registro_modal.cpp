@@ -9,6 +9,7 @@
 #include "providers/rasgo_evaluacion_provider.h"
 #include "repositories/local_rasgo_evaluacion_repository.h"
 #include "widgets/busy_button.h"
+#include "widgets/date_picker_dialog.h"
 #include "widgets/message_bar_host.h"
 #include "widgets/outlined_dropdown.h"
 
@@ -51,6 +52,7 @@ private slots:
 
     void opensOnTheTrimesterPeriod();
     void checkBoxesFollowTheRules();
+    void periodAndFolderPickers();
     void exportsOpensTheFolderAndCloses();
     void onlyTheGroupsStudents();
     void failedExportKeepsTheDialog();
@@ -140,6 +142,34 @@ void TstExportRegistroModal::checkBoxesFollowTheRules() {
     QVERIFY(dlg->state().formatoAlumnos == NameFormat::mayusculas);
     dlg->findChild<OutlinedDropdown*>(QStringLiteral("nivelDetalle"))->comboBox()->setCurrentIndex(1);
     QVERIFY(dlg->state().resumen);
+}
+
+void TstExportRegistroModal::periodAndFolderPickers() {
+    ExportRegistroModal* dlg = open(2);
+    dlg->findChild<QPushButton*>(QStringLiteral("cambiarPeriodoButton"))->click();
+    auto* picker = dlg->findChild<SpanishDateRangePickerDialog*>();
+    QVERIFY(picker && picker->isVisible());
+    QCOMPARE(picker->startDate(), QDate(2024, 12, 2)); // opened on the current period
+    picker->clickDate(QDate(2025, 1, 6));
+    picker->clickDate(QDate(2025, 1, 31));
+    picker->accept();
+    settle();
+    QCOMPARE(text(dlg, "periodoLabel"), QStringLiteral("6/1/2025 al 31/1/2025"));
+    dlg->findChild<QPushButton*>(QStringLiteral("cambiarPeriodoButton"))->click();
+    picker = dlg->findChild<SpanishDateRangePickerDialog*>();
+    picker->clickDate(QDate(2025, 2, 3));
+    picker->reject(); // closed without a choice: nothing changes
+    settle();
+    QCOMPARE(text(dlg, "periodoLabel"), QStringLiteral("6/1/2025 al 31/1/2025"));
+
+    // No folder chooser answers here: the failure is told, the choice kept.
+    dlg->chooseFolder(m_dir->path());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error al seleccionar carpeta")));
+    dlg->findChild<QPushButton*>(QStringLiteral("cambiarCarpetaButton"))->click();
+    QVERIFY(synctest::spinUntil(
+        [&] { return MessageBarHost::of(dlg)->currentText().startsWith(QStringLiteral("Error al seleccionar carpeta: ")); },
+        5000));
+    QCOMPARE(dlg->state().carpeta, std::optional<QString>(m_dir->path()));
 }
 
 void TstExportRegistroModal::exportsOpensTheFolderAndCloses() {
