@@ -84,13 +84,25 @@ private:
     QHash<QString, lxw_format*> m_cache;
 };
 
+// A cell holds at most 32,767 characters; the writer refuses a longer text
+// (and with it the whole export), so a long remark is cut instead.
+QByteArray cellText(const QString& text) {
+    constexpr qsizetype kMax = 32767;
+    if (text.size() <= kMax)
+        return text.toUtf8();
+    QList<uint> codePoints = text.toUcs4();
+    if (codePoints.size() > kMax)
+        codePoints.resize(kMax);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), codePoints.size()).toUtf8();
+}
+
 void writeValue(lxw_worksheet* ws, int row, int col, const Cell& cell, lxw_format* format) {
     const auto r = lxw_row_t(row - 1);
     const auto c = lxw_col_t(col - 1);
     if (cell.isNumber()) {
         check(worksheet_write_number(ws, r, c, cell.number(), format), "write_number");
     } else if (cell.isText() && !cell.text().isEmpty()) {
-        check(worksheet_write_string(ws, r, c, cell.text().toUtf8().constData(), format), "write_string");
+        check(worksheet_write_string(ws, r, c, cellText(cell.text()).constData(), format), "write_string");
     } else if (format) {
         check(worksheet_write_blank(ws, r, c, format), "write_blank");
     }

@@ -108,6 +108,7 @@ void TstSheetModel::emitterWritesTheModel() {
     s.merge({3, 1, 4, 1}, 7.25, st);
     s.write(3, 2, QString(), st); // empty text: a styled blank
     s.write(5, 5, 8.0);
+    s.write(6, 1, QString(40000, QLatin1Char('x'))); // over a cell's limit: cut, not refused
     s.setColumnWidth(2, 280);
     s.setRowHeight(2, 120);
     QTemporaryDir dir;
@@ -124,6 +125,7 @@ void TstSheetModel::emitterWritesTheModel() {
     QCOMPARE(cells.value(QStringLiteral("A3")).toObject().value(QStringLiteral("rot")).toInt(), 90);
     QVERIFY(!cells.contains(QStringLiteral("B3")));
     QCOMPARE(cells.value(QStringLiteral("E5")).toObject().value(QStringLiteral("v")).toDouble(), 8.0);
+    QCOMPARE(cells.value(QStringLiteral("A6")).toObject().value(QStringLiteral("v")).toString().size(), 32767);
     // openpyxl gives widths in characters, the 5 px padding included (7 px
     // a character), and heights in points.
     QCOMPARE(qRound(d.value(QStringLiteral("widths")).toObject().value(QStringLiteral("B")).toDouble() * 7), 280);
