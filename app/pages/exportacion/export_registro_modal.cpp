@@ -35,6 +35,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -398,7 +399,12 @@ void ExportRegistroModal::build() {
     });
     actions->addWidget(m_save);
     outer->addLayout(actions);
-    resize(kDialogWidth, 760);
+    // As tall as the content wants, within the window it opens over; the
+    // content scrolls beyond that.
+    int height = 760;
+    if (parentWidget())
+        height = std::clamp(parentWidget()->window()->height() - 40, 400, height);
+    resize(kDialogWidth, height);
 }
 
 void ExportRegistroModal::refresh() {
