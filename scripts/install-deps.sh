@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-roboto fonts-noto-color-emoji fonts-material-design-icons-iconfont
   postgresql
   python3 python3-openpyxl python3-docx poppler-utils
+  fonts-urw-base35 libreoffice-calc-nogui libreoffice-writer-nogui
   xvfb xauth
 )
 

@@ -1,0 +1,142 @@
+#include "services/export/student_lists.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <zip.h>
+
+namespace exportacion {
+
+namespace {
+
+// Text as XML character data; characters XML 1.0 cannot hold become spaces.
+QString xmlText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t')
+            out += QLatin1Char(' ');
+        else if (u == 0xFFFE || u == 0xFFFF)
+            out += QLatin1Char(' ');
+        else if (c == QLatin1Char('&'))
+            out += QStringLiteral("&amp;");
+        else if (c == QLatin1Char('<'))
+            out += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QStringLiteral("&gt;");
+        else if (c == QLatin1Char('"'))
+            out += QStringLiteral("&quot;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString paragraph(const QString& text) {
+    return QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">") + xmlText(text) +
+           QStringLiteral("</w:t></w:r></w:p>");
+}
+
+const char* kContentTypes =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Default Extension="xml" ContentType="application/xml"/>
+<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>
+<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>
+</Types>)";
+
+const char* kRootRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>
+</Relationships>)";
+
+const char* kDocumentRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
+</Relationships>)";
+
+// The heading the list uses is defined here, so every word processor shows
+// it as a level-one heading.
+const char* kStyles =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">
+<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Calibri" w:hAnsi="Calibri" w:cs="Calibri"/><w:sz w:val="22"/><w:lang w:val="es-MX"/></w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults>
+<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>
+<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:qFormat/><w:pPr><w:keepNext/><w:spacing w:before="240" w:after="120"/><w:jc w:val="left"/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b w:val="0"/><w:sz w:val="32"/></w:rPr></w:style>
+<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/><w:tblPr><w:tblInd w:w="0" w:type="dxa"/><w:tblCellMar><w:left w:w="108" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>
+</w:styles>)";
+
+QString documentXml(const RegistroDatos& datos, bool withStudents) {
+    QString body;
+    if (withStudents) {
+        body += QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:jc w:val=\"left\"/></w:pPr>"
+                               "<w:r><w:t>ALUMNOS</w:t></w:r></w:p>");
+        // Column widths in twentieths of a point: each header fits on one
+        // line in the default font; the last takes the rest of the
+        // landscape text width.
+        const int grid[] = {700, 1500, 4000, 2000, 1400, 900, 3458};
+        body += QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>");
+        for (int w : grid)
+            body += QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(w);
+        body += QStringLiteral("</w:tblGrid>");
+        auto row = [&](const QStringList& cells) {
+            body += QStringLiteral("<w:tr>");
+            for (int c = 0; c < cells.size(); ++c)
+                body += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"%1\" w:type=\"dxa\"/></w:tcPr>").arg(grid[c]) +
+                        paragraph(cells.at(c)) + QStringLiteral("</w:tc>");
+            body += QStringLiteral("</w:tr>");
+        };
+        row(studentListHeader());
+        for (int i = 0; i < datos.alumnos.size(); ++i)
+            row(studentListRow(datos, i));
+        body += QStringLiteral("</w:tbl>");
+    }
+    // A4 turned on its side: width and height swapped, marked landscape.
+    body += QStringLiteral("<w:p/><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+                           "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" "
+                           "w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>");
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                          "<w:body>") +
+           body + QStringLiteral("</w:body></w:document>");
+}
+
+} // namespace
+
+void writeStudentDocx(const RegistroDatos& datos, bool withStudents, const QString& path) {
+    // libzip keeps pointers to the buffers until zip_close.
+    QList<QByteArray> parts{QByteArray(kContentTypes), QByteArray(kRootRels), QByteArray(kDocumentRels),
+                            QByteArray(kStyles), documentXml(datos, withStudents).toUtf8()};
+    const char* names[] = {"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels", "word/styles.xml",
+                           "word/document.xml"};
+    int error = 0;
+    zip_t* zip = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        const QString text = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        throw DocumentError(QStringLiteral("No se pudo crear el documento: ") + text);
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        zip_source_t* src = zip_source_buffer(zip, parts.at(i).constData(), zip_uint64_t(parts.at(i).size()), 0);
+        if (!src || zip_file_add(zip, names[i], src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (src)
+                zip_source_free(src);
+            const QString text = QString::fromUtf8(zip_strerror(zip));
+            zip_discard(zip);
+            throw DocumentError(QStringLiteral("No se pudo escribir el documento: ") + text);
+        }
+    }
+    if (zip_close(zip) < 0) {
+        const QString text = QString::fromUtf8(zip_strerror(zip));
+        zip_discard(zip);
+        throw DocumentError(QStringLiteral("No se pudo guardar el documento: ") + text);
+    }
+}
+
+} // namespace exportacion
