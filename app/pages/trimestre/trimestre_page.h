@@ -20,7 +20,7 @@ class PanelBody;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
-class RasgoDialog;
+class TrimestreRasgoDialog;
 class RenombrarActividadDialog;
 class SummaryCards;
 class TrimestreTabBar;
@@ -103,7 +103,7 @@ private:
     // Traits tab.
     void showAddRasgoDialog(const QString& campo);
     void showEditRasgoDialog(const QString& rasgoId);
-    void guardarRasgo(QPointer<RasgoDialog> dialog, const QString& campo, const QString& rasgoId);
+    void guardarRasgo(QPointer<TrimestreRasgoDialog> dialog, const QString& campo, const QString& rasgoId);
     void confirmDeleteRasgo(const QString& rasgoId);
 
     // Runs a store write on the next turn of the event loop, once the busy

@@ -6,7 +6,7 @@
 
 #include "pages/trimestre/actividad_dialogs.h"
 #include "pages/trimestre/calificacion_dialog.h"
-#include "pages/trimestre/rasgo_dialog.h"
+#include "pages/trimestre/trimestre_rasgo_dialog.h"
 #include "pages/trimestre/trimestre_look.h"
 #include "providers/app_stores.h"
 #include "providers/calificacion_provider.h"
@@ -228,8 +228,8 @@ void TrimestrePage::saveGrade(QPointer<CalificacionDialog> dialog, const QString
 void TrimestrePage::showAddRasgoDialog(const QString& campo) {
     if (m_fallos.rasgos)
         return;
-    auto* dialog = new RasgoDialog(RasgoDialog::Modo::nuevo, Look::campoColor(campo), {}, 0, this);
-    QPointer<RasgoDialog> guard(dialog);
+    auto* dialog = new TrimestreRasgoDialog(TrimestreRasgoDialog::Modo::nuevo, Look::campoColor(campo), {}, 0, this);
+    QPointer<TrimestreRasgoDialog> guard(dialog);
     connect(dialog, &FormDialog::confirmar, this, [this, guard, campo] { guardarRasgo(guard, campo, {}); });
     dialog->open();
 }
@@ -238,18 +238,18 @@ void TrimestrePage::showEditRasgoDialog(const QString& rasgoId) {
     const std::optional<RasgoEvaluacion> rasgo = rasgoPorId(rasgoId);
     if (!rasgo)
         return;
-    auto* dialog = new RasgoDialog(RasgoDialog::Modo::editar, Look::campoColor(rasgo->campoFormativo), rasgo->nombre,
+    auto* dialog = new TrimestreRasgoDialog(TrimestreRasgoDialog::Modo::editar, Look::campoColor(rasgo->campoFormativo), rasgo->nombre,
                                    rasgo->porcentaje, this);
-    QPointer<RasgoDialog> guard(dialog);
+    QPointer<TrimestreRasgoDialog> guard(dialog);
     const QString campo = rasgo->campoFormativo;
     connect(dialog, &FormDialog::confirmar, this, [this, guard, campo, rasgoId] { guardarRasgo(guard, campo, rasgoId); });
     dialog->open();
 }
 
-void TrimestrePage::guardarRasgo(QPointer<RasgoDialog> dialog, const QString& campo, const QString& rasgoId) {
+void TrimestrePage::guardarRasgo(QPointer<TrimestreRasgoDialog> dialog, const QString& campo, const QString& rasgoId) {
     if (!dialog || dialog->isBusy())
         return;
-    const bool nuevo = dialog->modo() == RasgoDialog::Modo::nuevo;
+    const bool nuevo = dialog->modo() == TrimestreRasgoDialog::Modo::nuevo;
     const std::optional<Logic::RasgoEntrada> entrada = Logic::leerRasgo(dialog->nombre(), dialog->porcentaje());
     if (!entrada) {
         showMessageBar(this,

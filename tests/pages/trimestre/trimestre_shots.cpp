@@ -9,7 +9,7 @@
 #include "pages/trimestre/actividad_dialogs.h"
 #include "pages/trimestre/calificacion_dialog.h"
 #include "pages/trimestre/estadisticas_tab.h"
-#include "pages/trimestre/rasgo_dialog.h"
+#include "pages/trimestre/trimestre_rasgo_dialog.h"
 #include "pages/trimestre/summary_cards.h"
 #include "pages/trimestre/trimestre_logic.h"
 #include "pages/trimestre/trimestre_tab_bar.h"
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
         saveFull(ui, page, QStringLiteral("15-traits"));
         click(child(campoCard(page, QStringLiteral("campoRasgos"), kIngles), QStringLiteral("agregarRasgoButton")));
         settle();
-        if (auto* d = openDialog<RasgoDialog>()) {
+        if (auto* d = openDialog<TrimestreRasgoDialog>()) {
             wait(100);
             save(d, QStringLiteral("16-new-trait-dialog"));
             d->reject();
@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
         settle();
         click(child(page, QStringLiteral("editarRasgoButton")));
         settle();
-        if (auto* d = openDialog<RasgoDialog>()) {
+        if (auto* d = openDialog<TrimestreRasgoDialog>()) {
             wait(100);
             save(d, QStringLiteral("17-edit-trait-dialog"));
             d->reject();

@@ -5,7 +5,7 @@
 #include "pages/trimestre/trimestre_test_support.h"
 
 #include "pages/trimestre/actividades_tab.h"
-#include "pages/trimestre/rasgo_dialog.h"
+#include "pages/trimestre/trimestre_rasgo_dialog.h"
 #include "pages/trimestre/trimestre_tab_bar.h"
 #include "providers/calificacion_provider.h"
 #include "providers/rasgo_evaluacion_provider.h"
@@ -88,20 +88,20 @@ private slots:
         QCOMPARE(suma(page, kIngles), QStringLiteral("Suma: 100%"));
         click(child(campoCard(page, QStringLiteral("campoRasgos"), kIngles), QStringLiteral("agregarRasgoButton")));
         settle();
-        auto* dialog = openDialog<RasgoDialog>();
+        auto* dialog = openDialog<TrimestreRasgoDialog>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->modo(), RasgoDialog::Modo::nuevo);
+        QCOMPARE(dialog->modo(), TrimestreRasgoDialog::Modo::nuevo);
         dialog->nombreField()->lineEdit()->setText(name);
         dialog->porcentajeField()->lineEdit()->setText(percent);
         dialog->confirmButton()->click();
         settle();
         const QList<RasgoEvaluacion> stored = storedRasgos(g);
         if (storedName.isEmpty()) {
-            QCOMPARE(openDialog<RasgoDialog>(), dialog);
+            QCOMPARE(openDialog<TrimestreRasgoDialog>(), dialog);
             QCOMPARE(barText(ui), QStringLiteral("Ingresa un nombre y un porcentaje válido entre 1 y 100"));
             QCOMPARE(stored.size(), 10);
         } else {
-            QVERIFY(!openDialog<RasgoDialog>());
+            QVERIFY(!openDialog<TrimestreRasgoDialog>());
             QCOMPARE(stored.size(), 11);
             QCOMPARE(stored.last().nombre, storedName);
             QCOMPARE(stored.last().porcentaje, storedPercent);
@@ -155,7 +155,7 @@ private slots:
         selectTab(page, 1);
         click(child(campoCard(page, QStringLiteral("campoRasgos"), kLenguajes), QStringLiteral("editarRasgoButton")));
         settle();
-        auto* dialog = openDialog<RasgoDialog>();
+        auto* dialog = openDialog<TrimestreRasgoDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->nombre(), QStringLiteral("Examen"));
         QCOMPARE(dialog->porcentaje(), QStringLiteral("100"));
@@ -163,12 +163,12 @@ private slots:
         dialog->confirmButton()->click();
         settle();
         QCOMPARE(barText(ui), QStringLiteral("Ingresa datos válidos"));
-        QCOMPARE(openDialog<RasgoDialog>(), dialog);
+        QCOMPARE(openDialog<TrimestreRasgoDialog>(), dialog);
         dialog->nombreField()->lineEdit()->setText(QStringLiteral(" Examen final "));
         dialog->porcentajeField()->lineEdit()->setText(QStringLiteral("80 "));
         dialog->confirmButton()->click();
         settle();
-        QVERIFY(!openDialog<RasgoDialog>());
+        QVERIFY(!openDialog<TrimestreRasgoDialog>());
         const QList<RasgoEvaluacion> stored = storedRasgos(g);
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().id, examen.id);
@@ -231,13 +231,13 @@ private slots:
         ui.store(LocalRasgoEvaluacionRepository::keyPrefix + g.id, QStringLiteral("{roto"));
         click(child(campoCard(page, QStringLiteral("campoRasgos"), kEtica), QStringLiteral("agregarRasgoButton")));
         settle();
-        auto* dialog = openDialog<RasgoDialog>();
+        auto* dialog = openDialog<TrimestreRasgoDialog>();
         QVERIFY(dialog);
         dialog->nombreField()->lineEdit()->setText(QStringLiteral("Debates"));
         dialog->porcentajeField()->lineEdit()->setText(QStringLiteral("30"));
         dialog->confirmButton()->click();
         settle();
-        QCOMPARE(openDialog<RasgoDialog>(), dialog);
+        QCOMPARE(openDialog<TrimestreRasgoDialog>(), dialog);
         QVERIFY(!dialog->isBusy());
         QCOMPARE(barText(ui), QString());
         QCOMPARE(ui.onDisk(LocalRasgoEvaluacionRepository::keyPrefix + g.id), QStringLiteral("{roto"));

@@ -1,4 +1,4 @@
-#include "pages/trimestre/rasgo_dialog.h"
+#include "pages/trimestre/trimestre_rasgo_dialog.h"
 
 #include "pages/trimestre/trimestre_look.h"
 #include "widgets/material_colors.h"
@@ -26,7 +26,7 @@ public:
 
 } // namespace
 
-RasgoDialog::RasgoDialog(Modo modo, const QColor& color, const QString& nombre, int porcentaje, QWidget* parent)
+TrimestreRasgoDialog::TrimestreRasgoDialog(Modo modo, const QColor& color, const QString& nombre, int porcentaje, QWidget* parent)
     : FormDialog(modo == Modo::nuevo ? QStringLiteral("playlist_add") : QStringLiteral("edit"), color,
                  modo == Modo::nuevo ? QStringLiteral("Nuevo Rasgo de Evaluación")
                                      : QStringLiteral("Editar Rasgo de Evaluación"),
@@ -52,10 +52,10 @@ RasgoDialog::RasgoDialog(Modo modo, const QColor& color, const QString& nombre, 
     m_nombre->lineEdit()->setFocus();
 }
 
-QString RasgoDialog::nombre() const {
+QString TrimestreRasgoDialog::nombre() const {
     return m_nombre->text();
 }
 
-QString RasgoDialog::porcentaje() const {
+QString TrimestreRasgoDialog::porcentaje() const {
     return m_porcentaje->text();
 }

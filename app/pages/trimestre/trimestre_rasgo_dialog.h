@@ -6,12 +6,12 @@ class OutlinedTextField;
 
 // The traits tab's two dialogs: "Nuevo Rasgo de Evaluación" (empty) and
 // "Editar Rasgo de Evaluación" (prefilled), a name and a weight in percent.
-class RasgoDialog : public FormDialog {
+class TrimestreRasgoDialog : public FormDialog {
     Q_OBJECT
 public:
     enum class Modo { nuevo, editar };
 
-    RasgoDialog(Modo modo, const QColor& color, const QString& nombre = {}, int porcentaje = 0,
+    TrimestreRasgoDialog(Modo modo, const QColor& color, const QString& nombre = {}, int porcentaje = 0,
                 QWidget* parent = nullptr);
     Modo modo() const { return m_modo; }
     QString nombre() const;
