@@ -1,23 +1,14 @@
 #include "utils/fecha_texto.h"
 
-#include <array>
+#include "utils/asistencia_text.h"
+
 
 namespace FechaTexto {
-
-QString mesAbreviado(int mes) {
-    static const std::array<QString, 12> nombres{
-        QStringLiteral("Ene"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Abr"),
-        QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Ago"),
-        QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dic")};
-    if (mes < 1 || mes > 12)
-        return {};
-    return nombres[size_t(mes - 1)];
-}
 
 QString diaMesAnio(const QDate& fecha) {
     if (!fecha.isValid())
         return {};
-    return QString::number(fecha.day()) + QLatin1Char(' ') + mesAbreviado(fecha.month()) + QStringLiteral(", ") +
+    return QString::number(fecha.day()) + QLatin1Char(' ') + AsistenciaText::monthAbbrev(fecha.month()) + QStringLiteral(", ") +
            QString::number(fecha.year());
 }
 

@@ -4,12 +4,8 @@
 #include <QString>
 
 // Dates as the screens and files write them with Spanish month names,
-// taken from this table and never from the locale.
+// taken from AsistenciaText's table and never from the locale.
 namespace FechaTexto {
-
-// "Ene", "Feb", "Mar", "Abr", "May", "Jun", "Jul", "Ago", "Sep", "Oct",
-// "Nov", "Dic" for 1..12; empty for any other number.
-QString mesAbreviado(int mes);
 
 // "5 Mar, 2025": the day without a leading zero, the short month name, a
 // comma and the year. Empty for an invalid date.

@@ -6,6 +6,7 @@
 #include "providers/app_theme_data.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 
 AppBar::AppBar(const QString& title, QWidget* parent)
@@ -69,7 +70,17 @@ void AppBar::setLeading(QWidget* widget) {
 void AppBar::addAction(QWidget* widget) {
     widget->setParent(m_actionsBox);
     m_actions->addWidget(widget);
+    // An action shown or hidden later changes the room the actions take.
+    widget->installEventFilter(this);
     placeTitle();
+}
+
+bool AppBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        m_actions->invalidate();
+        placeTitle();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 IconButton* AppBar::addActionIcon(const QString& materialIconName, const QString& toolTip) {

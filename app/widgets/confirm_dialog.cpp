@@ -39,8 +39,12 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     m_cancel->setObjectName(QStringLiteral("confirmCancel"));
     m_cancel->setFlat(true);
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }")
-                                .arg(QColor(grey600).name()));
+    // Its own background, or the application's style sheet fills it with
+    // the primary colour like any other button.
+    m_cancel->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 8px 12px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(QColor(grey600).name(), QColor(grey100).name()));
     m_confirm = new QPushButton(confirmText, this);
     m_confirm->setObjectName(QStringLiteral("confirmAccept"));
     m_confirm->setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,6 @@
 // The two date forms with Spanish month names.
 
+#include "utils/asistencia_text.h"
 #include "utils/fecha_texto.h"
 
 #include <QTest>
@@ -35,9 +36,9 @@ private slots:
                                     QStringLiteral("Jul"), QStringLiteral("Ago"), QStringLiteral("Sep"),
                                     QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dic")};
         for (int m = 1; m <= 12; ++m)
-            QCOMPARE(FechaTexto::mesAbreviado(m), esperados.at(m - 1));
-        QCOMPARE(FechaTexto::mesAbreviado(0), QString());
-        QCOMPARE(FechaTexto::mesAbreviado(13), QString());
+            QCOMPARE(AsistenciaText::monthAbbrev(m), esperados.at(m - 1));
+        QCOMPARE(AsistenciaText::monthAbbrev(0), QString());
+        QCOMPARE(AsistenciaText::monthAbbrev(13), QString());
     }
 };
 

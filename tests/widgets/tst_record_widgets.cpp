@@ -1,5 +1,6 @@
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/icon_button.h"
 #include "widgets/student_avatar.h"
 
 #include <QLabel>
@@ -40,6 +41,18 @@ private Q_SLOTS:
             }
         }
         QVERIFY(found);
+    }
+
+    // An action shown after the bar was laid out gets its room at once.
+    void appBarActionShownLaterIsReachable() {
+        AppBar bar(QStringLiteral("Ruleta"));
+        bar.resize(600, bar.sizeHint().height());
+        auto* action = bar.addActionIcon(QStringLiteral("refresh"), QStringLiteral("Reiniciar"));
+        action->hide();
+        bar.show();
+        action->show();
+        QVERIFY(action->parentWidget()->width() >= action->sizeHint().width());
+        QVERIFY(bar.rect().contains(action->mapTo(&bar, action->rect().center())));
     }
 
     void confirmDialogAsksOnceWhileBusy() {

@@ -70,13 +70,6 @@ QWidget* spinnerBox(QWidget* parent) {
     return box;
 }
 
-void keepCancelGrey(ConfirmDialog* dialog) {
-    dialog->cancelButton()->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 8px 12px; }"
-                       "QPushButton:hover { background: %2; }")
-            .arg(QColor(MaterialColors::grey600).name(), QColor(MaterialColors::grey100).name()));
-}
-
 QColor primaryTint(qreal opacity) {
     const QColor p = AppTheme::instance()->primary();
     const auto mix = [opacity](int c) { return int(255 + (c - 255) * opacity + 0.5); };

@@ -27,9 +27,6 @@ QPushButton* textButton(const QString& icon, const QString& text, const QColor& 
 QPushButton* addButton(const QString& text, QWidget* parent = nullptr);
 // A centred spinner, alone in its box.
 QWidget* spinnerBox(QWidget* parent = nullptr);
-// The application style sheet fills every push button with the primary
-// colour; "Cancelar" of a confirmation is a grey text button.
-void keepCancelGrey(ConfirmDialog* dialog);
 // The primary colour with that opacity over white.
 QColor primaryTint(qreal opacity);
 

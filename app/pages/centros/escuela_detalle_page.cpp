@@ -242,7 +242,6 @@ ConfirmDialog* EscuelaDetallePage::confirmDeleteCentro() {
         dialog->close();
         deleteCentro();
     });
-    Look::keepCancelGrey(dialog);
     dialog->open();
     return dialog;
 }
@@ -256,7 +255,6 @@ ConfirmDialog* EscuelaDetallePage::confirmDeleteGrupo(const Grupo& grupo) {
         dialog->close();
         deleteGrupo(grupo);
     });
-    Look::keepCancelGrey(dialog);
     dialog->open();
     return dialog;
 }

@@ -216,7 +216,6 @@ ConfirmDialog* GrupoDetallePage::confirmDeleteAlumno(const Alumno& alumno) {
         dialog->close();
         deleteAlumno(alumno);
     });
-    Look::keepCancelGrey(dialog);
     dialog->open();
     return dialog;
 }

@@ -1,4 +1,6 @@
 #include "pages/dashboard/attendance_card.h"
+#include "utils/asistencia_text.h"
+#include "utils/percent.h"
 
 #include "pages/dashboard/dashboard_logic.h"
 #include "pages/dashboard/dashboard_look.h"
@@ -67,7 +69,7 @@ AttendanceCard::AttendanceCard(const AttendanceCardModel& model, const Calendari
     back->setObjectName(QStringLiteral("weekPrevButton"));
     connect(back, &IconButton::clicked, this, [this] { emit weekMoved(-1); });
     header->addWidget(back);
-    auto* month = new Pill(Logic::monthAbbrev(monday.month()) + QLatin1Char(' ') + QString::number(monday.year()), this);
+    auto* month = new Pill(AsistenciaText::monthAbbrev(monday.month()) + QLatin1Char(' ') + QString::number(monday.year()), this);
     month->setObjectName(QStringLiteral("weekMonthPill"));
     month->setColors(QColor(grey100), QColor(grey800));
     month->setBold(true);
@@ -108,7 +110,7 @@ AttendanceCard::AttendanceCard(const AttendanceCardModel& model, const Calendari
             if (tile.tipo == TipoDiaEscolar::habil) {
                 const Logic::DayCounts counts =
                     Logic::countDay(model.alumnos, Logic::marksOfDay(model.marks, model.grupo.id, model.alumnos, day));
-                tile.percent = Logic::attendancePercent(counts.asistentes, counts.records());
+                tile.percent = Percent::halvesUp(counts.asistentes, counts.records());
             }
             tiles.append(tile);
         }

@@ -1,6 +1,7 @@
 #include "pages/dashboard/dashboard_logic.h"
 
 #include "services/platform.h"
+#include "utils/asistencia_text.h"
 #include "widgets/material_colors.h"
 
 #include <QSet>
@@ -8,21 +9,11 @@
 
 namespace DashboardLogic {
 
-QString monthAbbrev(int month) {
-    static const QStringList names{
-        QStringLiteral("Ene"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Abr"),
-        QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Ago"),
-        QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dic")};
-    if (month < 1 || month > 12)
-        return {};
-    return names.at(month - 1);
-}
-
 QString formatRange(const DateTimeRange& range) {
     const QDate start = range.start.date();
     const QDate end = range.end.date();
-    return QString::number(start.day()) + QLatin1Char(' ') + monthAbbrev(start.month()) + QStringLiteral(" - ") +
-           QString::number(end.day()) + QLatin1Char(' ') + monthAbbrev(end.month());
+    return QString::number(start.day()) + QLatin1Char(' ') + AsistenciaText::monthAbbrev(start.month()) + QStringLiteral(" - ") +
+           QString::number(end.day()) + QLatin1Char(' ') + AsistenciaText::monthAbbrev(end.month());
 }
 
 namespace {
@@ -78,15 +69,6 @@ QList<QDate> weekDays(const QDate& base) {
     for (int i = 0; i < 5; ++i)
         days.append(monday.addDays(i));
     return days;
-}
-
-std::optional<int> attendancePercent(int present, int records) {
-    if (records <= 0)
-        return std::nullopt;
-    // round(100 p / r) with halves up, for p, r >= 0: floor((200 p + r) / 2 r).
-    const qint64 p = qMax(0, present);
-    const qint64 r = records;
-    return int((200 * p + r) / (2 * r));
 }
 
 QColor percentColor(int percent) {
@@ -210,19 +192,6 @@ QString estadoWord(EstadoAsistencia estado) {
     return QStringLiteral("Presente");
 }
 
-EstadoAsistencia nextEstado(EstadoAsistencia estado) {
-    switch (estado) {
-    case EstadoAsistencia::presente:
-        return EstadoAsistencia::falta;
-    case EstadoAsistencia::falta:
-        return EstadoAsistencia::retardo;
-    case EstadoAsistencia::retardo:
-        return EstadoAsistencia::justificado;
-    case EstadoAsistencia::justificado:
-        return EstadoAsistencia::presente;
-    }
-    return EstadoAsistencia::presente;
-}
 
 QList<Asistencia> buildRollCall(const QList<Alumno>& alumnos, const QHash<QString, Asistencia>& existing,
                                 const QHash<QString, EstadoAsistencia>& estados, const QString& grupoId,

@@ -22,8 +22,6 @@
 
 namespace DashboardLogic {
 
-// "Ene" .. "Dic" for 1..12; empty for any other number.
-QString monthAbbrev(int month);
 
 // "28 Ago - 30 Nov": days without leading zeros, months abbreviated.
 QString formatRange(const DateTimeRange& range);
@@ -56,9 +54,6 @@ QDate weekMonday(const QDate& base);
 // Monday to Friday of that week.
 QList<QDate> weekDays(const QDate& base);
 
-// present / records × 100 rounded to the nearest whole number, halves away
-// from zero, in whole numbers only (23 of 40 is 58); none without records.
-std::optional<int> attendancePercent(int present, int records);
 // Green 700 from 90 up, orange 700 from 70, red 700 below.
 QColor percentColor(int percent);
 
@@ -96,8 +91,6 @@ DayTypeStyle dayTypeStyle(TipoDiaEscolar tipo);
 QColor estadoChipColor(EstadoAsistencia estado);
 QColor estadoLegendColor(EstadoAsistencia estado);
 QString estadoWord(EstadoAsistencia estado);
-// presente -> falta -> retardo -> justificado -> presente.
-EstadoAsistencia nextEstado(EstadoAsistencia estado);
 
 // One mark per listed student, in list order, for the day of a roll call:
 // the id of the student's existing mark of that day when there is one,

@@ -1,5 +1,7 @@
 #include "pages/dashboard/quick_roll_call_dialog.h"
 
+#include "widgets/student_avatar.h"
+
 #include "pages/dashboard/dashboard_logic.h"
 #include "pages/dashboard/dashboard_look.h"
 #include "pages/dashboard/roll_call_model.h"
@@ -63,21 +65,6 @@ void EstadoChip::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 namespace {
-
-QWidget* avatar(bool femenino, QWidget* parent) {
-    auto* circle = new Card(parent);
-    circle->setObjectName(femenino ? QStringLiteral("avatarFemenino") : QStringLiteral("avatarMasculino"));
-    circle->setFixedSize(36, 36);
-    circle->setRadius(18);
-    circle->setBorderColor(QColor());
-    circle->setBackground(QColor(femenino ? pink50 : blue50));
-    auto* layout = new QVBoxLayout(circle);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new IconLabel(femenino ? QStringLiteral("face_retouching_natural") : QStringLiteral("face"), 22,
-                                    QColor(femenino ? pink400 : blue400), circle),
-                      0, Qt::AlignCenter);
-    return circle;
-}
 
 QWidget* legend(QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -154,7 +141,8 @@ QuickRollCallDialog::QuickRollCallDialog(const Grupo& grupo, const QDate& day, c
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 4, 0, 4);
         layout->setSpacing(12);
-        layout->addWidget(avatar(cell.data(RollCallModel::femeninoRole).toBool(), row));
+        layout->addWidget(new StudentAvatar(
+            cell.data(RollCallModel::femeninoRole).toBool() ? QStringLiteral("femenino") : QString(), 36, row));
         QLabel* name = DashboardLook::label(cell.data().toString(), 14, QFont::Medium, QColor(grey900), row);
         name->setObjectName(QStringLiteral("rollCallName"));
         layout->addWidget(name, 1);

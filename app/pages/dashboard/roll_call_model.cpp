@@ -1,4 +1,5 @@
 #include "pages/dashboard/roll_call_model.h"
+#include "utils/asistencia_text.h"
 
 #include "pages/dashboard/dashboard_logic.h"
 
@@ -122,7 +123,7 @@ void RollCallModel::advance(int row) {
     if (row < 0 || row >= m_alumnos.size())
         return;
     const QString& id = m_alumnos.at(row).id;
-    setEstado(id, Logic::nextEstado(estadoDe(id)));
+    setEstado(id, AsistenciaText::nextEstado(estadoDe(id)));
 }
 
 void RollCallModel::setEstado(const QString& alumnoId, EstadoAsistencia estado) {

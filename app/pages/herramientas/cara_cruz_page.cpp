@@ -252,7 +252,7 @@ void CaraCruzPage::resetCounters() {
 
 void CaraCruzPage::refresh() {
     const bool counted = m_tally.total() > 0;
-    HerramientasLook::setBarActionVisible(m_bar, m_reiniciar, counted);
+    m_reiniciar->setVisible(counted);
     m_stats->setVisible(counted);
     m_headsCount->setText(QString::number(m_tally.heads));
     m_headsPercent->setText(QStringLiteral("%1%").arg(m_tally.headsPercent()));

@@ -89,12 +89,5 @@ QPushButton* outlinedButton(const QString& text, const QString& icon, const QCol
     return b;
 }
 
-void setBarActionVisible(AppBar* bar, QWidget* action, bool visible) {
-    if (action->isVisibleTo(bar) == visible)
-        return;
-    action->setVisible(visible);
-    QResizeEvent again(bar->size(), bar->size());
-    QCoreApplication::sendEvent(bar, &again);
-}
 
 } // namespace HerramientasLook

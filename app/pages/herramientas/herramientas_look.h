@@ -36,8 +36,5 @@ void setButtonIcon(QPushButton* button, const QString& icon, const QColor& color
 QPushButton* outlinedButton(const QString& text, const QString& icon, const QColor& color,
                             const QColor& outline, QWidget* parent);
 
-// Shows or hides an action of the title bar and has the bar place its
-// actions again (it measures them only when one is added or it resizes).
-void setBarActionVisible(AppBar* bar, QWidget* action, bool visible);
 
 } // namespace HerramientasLook

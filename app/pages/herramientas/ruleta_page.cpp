@@ -352,7 +352,7 @@ void RuletaPage::refresh() {
     const bool any = !m_participants.isEmpty();
     m_empty->setVisible(!any);
     m_content->setVisible(any);
-    HerramientasLook::setBarActionVisible(m_bar, m_reiniciar, !m_excluded.isEmpty());
+    m_reiniciar->setVisible(!m_excluded.isEmpty());
 
     QStringList names;
     for (const Alumno& a : m_participants)

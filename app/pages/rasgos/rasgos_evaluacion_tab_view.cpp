@@ -33,15 +33,6 @@ namespace Logic = RasgosLogic;
 
 namespace {
 
-// The application style sheet fills every push button with the primary
-// colour; "Cancelar" of a confirmation is a grey text button.
-void keepCancelGrey(ConfirmDialog* dialog) {
-    dialog->cancelButton()->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 8px 12px; }"
-                       "QPushButton:hover { background: %2; }")
-            .arg(QColor(MaterialColors::grey600).name(), QColor(MaterialColors::grey100).name()));
-}
-
 QLabel* plainLabel(const QString& text, int px, QFont::Weight weight, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -396,7 +387,6 @@ ConfirmDialog* RasgosEvaluacionTabView::confirmDelete(const RasgoEvaluacion& ras
             qWarning().noquote() << "Traits matrix: trait not removed" << QString::fromUtf8(e.what());
         }
     });
-    keepCancelGrey(dialog);
     dialog->open();
     return dialog;
 }

@@ -1,4 +1,6 @@
 #include "services/export/name_format.h"
+
+#include "utils/promedios.h"
 #include "services/export/sheet_builders.h"
 #include "utils/decimal_format.h"
 
@@ -54,20 +56,15 @@ CellStyle withFormat(CellStyle s) {
 
 } // namespace
 
-std::optional<double> exportTraitMeanOfNonNegativeGrades(const QList<const Evidencia*>& actividades,
-                                                         const GradeIndex& grades, const QString& alumnoId) {
-    double sum = 0.0;
-    int count = 0;
+std::optional<double> traitMeanOf(const QList<const Evidencia*>& actividades, const GradeIndex& grades,
+                                   const QString& alumnoId) {
+    QList<double> values;
     for (const Evidencia* e : actividades) {
-        const auto g = grades.of(e->id, alumnoId);
-        if (g && *g >= 0.0) {
-            sum += *g;
-            ++count;
-        }
+        if (const auto g = grades.of(e->id, alumnoId))
+            values.append(*g);
     }
-    if (count == 0)
-        return std::nullopt;
-    return sum / count;
+    // The trimester screen's rule: only grades of 0 or more count.
+    return Promedios::mediaRasgo(values);
 }
 
 double calcularPromedioCampo(const RegistroDatos& datos, const GradeIndex& grades, const QString& alumnoId,
@@ -86,7 +83,7 @@ double calcularPromedioCampo(const RegistroDatos& datos, const GradeIndex& grade
         for (const Evidencia& e : datos.evidencias)
             if (e.rasgoId == r.id)
                 actividades.append(&e);
-        if (const auto mean = exportTraitMeanOfNonNegativeGrades(actividades, grades, alumnoId)) {
+        if (const auto mean = traitMeanOf(actividades, grades, alumnoId)) {
             sum += *mean;
             ++count;
         }

@@ -48,10 +48,9 @@ void buildConcentradoSheet(WorkbookModel& workbook, const RegistroDatos& datos);
 double calcularPromedioCampo(const RegistroDatos& datos, const GradeIndex& grades, const QString& alumnoId,
                              const QString& matchText);
 
-// The mean of one student's grades of 0 or more on a trait's activities;
-// none when none counts. The trimester screen applies the same rule; the
-// two are to be shared.
-std::optional<double> exportTraitMeanOfNonNegativeGrades(const QList<const Evidencia*>& actividades,
-                                                         const GradeIndex& grades, const QString& alumnoId);
+// The mean of one student's grades on a trait's activities, by the rule the
+// trimester screen uses (Promedios::mediaRasgo); none when none counts.
+std::optional<double> traitMeanOf(const QList<const Evidencia*>& actividades, const GradeIndex& grades,
+                                  const QString& alumnoId);
 
 } // namespace exportacion

@@ -2,6 +2,8 @@
 // "today", the week of the strip, percentages and day counts.
 
 #include "pages/dashboard/dashboard_logic.h"
+#include "utils/asistencia_text.h"
+#include "utils/percent.h"
 
 #include <QTest>
 #include <QTime>
@@ -169,14 +171,14 @@ private slots:
         QFETCH(int, expected);
         QFETCH(QColor, color);
 
-        const auto percent = Logic::attendancePercent(present, records);
+        const auto percent = Percent::halvesUp(present, records);
         QVERIFY(percent);
         QCOMPARE(*percent, expected);
         QCOMPARE(Logic::percentColor(*percent), color);
     }
 
     void noMarksNoPercentage() {
-        QVERIFY(!Logic::attendancePercent(0, 0));
+        QVERIFY(!Percent::halvesUp(0, 0));
     }
 
     // Late counts under "Retardos" and not as present; excused counts as
@@ -207,7 +209,7 @@ private slots:
         QCOMPARE(counts.ausentes, 1);
         QCOMPARE(counts.retardos, 1);
         QCOMPARE(counts.sinRegistro, 1);
-        QCOMPARE(Logic::attendancePercent(counts.asistentes, counts.records()), std::optional<int>(50));
+        QCOMPARE(Percent::halvesUp(counts.asistentes, counts.records()), std::optional<int>(50));
     }
 
     void summaryTitle() {
@@ -221,7 +223,7 @@ private slots:
         QStringList letters;
         for (int i = 0; i < 5; ++i) {
             letters << letra(e);
-            e = Logic::nextEstado(e);
+            e = AsistenciaText::nextEstado(e);
         }
         QCOMPARE(letters, (QStringList{QStringLiteral("P"), QStringLiteral("F"), QStringLiteral("R"),
                                        QStringLiteral("J"), QStringLiteral("P")}));
