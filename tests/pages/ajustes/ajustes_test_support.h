@@ -75,6 +75,11 @@ inline std::optional<CalendarioEscolar> storedCalendario(const QString& id) {
     return std::nullopt;
 }
 
+// The stored text of `key` as it is on disk; empty when the key has no file.
+inline QString onDisk(UiFixture& ui, const QString& key) {
+    return ui.onDisk(key).value_or(QString());
+}
+
 // Every floating bar shown while it lives, with the colour of its text.
 class BarLog : public QObject {
 public:
