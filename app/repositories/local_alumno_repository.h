@@ -1,11 +1,12 @@
 #pragma once
 
 #include "repositories/alumno_repository.h"
+#include "repositories/record_keys.h"
 
 // Students under "alumnos", with the reading rules of the schools.
 class LocalAlumnoRepository : public AlumnoRepository {
 public:
-    static inline const QString storageKey = QStringLiteral("alumnos");
+    static inline const QString storageKey{RecordKeys::alumnos.storageKey};
 
     QList<Alumno> getAlumnos(const QString& grupoId) override;
     void addAlumno(const Alumno& alumno) override;

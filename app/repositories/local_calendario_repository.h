@@ -1,12 +1,13 @@
 #pragma once
 
 #include "repositories/calendario_repository.h"
+#include "repositories/record_keys.h"
 
 // Calendars under "calendarios_escolares", with the reading rules of the
 // schools. "Today" for the choice of the best calendar is the platform clock's.
 class LocalCalendarioRepository : public CalendarioRepository {
 public:
-    static inline const QString storageKey = QStringLiteral("calendarios_escolares");
+    static inline const QString storageKey{RecordKeys::calendarios.storageKey};
     static inline const QString federal = QStringLiteral("Federal");
 
     QList<CalendarioEscolar> getAllCalendarios() override;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "repositories/grupo_repository.h"
+#include "repositories/record_keys.h"
 
 // Groups under "grupos", with the reading rules of the schools.
 class LocalGrupoRepository : public GrupoRepository {
 public:
-    static inline const QString storageKey = QStringLiteral("grupos");
+    static inline const QString storageKey{RecordKeys::grupos.storageKey};
 
     QList<Grupo> getGrupos(const QString& centroTrabajoId) override;
     QList<Grupo> getAllGruposActive() override;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "repositories/rasgo_evaluacion_repository.h"
+#include "repositories/record_keys.h"
 
 // Traits under "rasgos_evaluacion_" + group id, with the reading rules of the
 // activities.
 class LocalRasgoEvaluacionRepository : public RasgoEvaluacionRepository {
 public:
-    static inline const QString keyPrefix = QStringLiteral("rasgos_evaluacion_");
+    static inline const QString keyPrefix{RecordKeys::rasgos.groupKeyPrefix};
 
     QList<RasgoEvaluacion> getRasgos(const QString& grupoId) override;
     void saveRasgos(const QList<RasgoEvaluacion>& rasgos) override;

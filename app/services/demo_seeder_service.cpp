@@ -9,6 +9,7 @@
 #include "models/rasgo_evaluacion.h"
 #include "plugins/preference_store/preference_store_client.h"
 #include "providers/campos_formativos.h"
+#include "repositories/record_keys.h"
 #include "services/platform.h"
 
 #include <QSet>
@@ -22,13 +23,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString kCentros = QStringLiteral("centros_trabajo");
-const QString kGrupos = QStringLiteral("grupos");
-const QString kAlumnos = QStringLiteral("alumnos");
-const QString kEvidencias = QStringLiteral("evidencias_data");
-const QString kCalificaciones = QStringLiteral("calificaciones_data");
-const QString kCalendarios = QStringLiteral("calendarios_escolares");
-const QString kRasgosPrefix = QStringLiteral("rasgos_evaluacion_");
+const QString kCentros{RecordKeys::centrosTrabajo.storageKey};
+const QString kGrupos{RecordKeys::grupos.storageKey};
+const QString kAlumnos{RecordKeys::alumnos.storageKey};
+const QString kEvidencias{RecordKeys::evidencias.storageKey};
+const QString kCalificaciones{RecordKeys::calificaciones.storageKey};
+const QString kCalendarios{RecordKeys::calendarios.storageKey};
 
 struct RosterEntry {
     const char16_t* nombres;
@@ -185,7 +185,7 @@ void seed() {
     Json traitList = Json::array();
     for (const RasgoEvaluacion& rasgo : rasgos)
         traitList.push_back(rasgo.toJson());
-    writeList(kRasgosPrefix + grupo.id, traitList);
+    writeList(RecordKeys::rasgos.keyOf(grupo.id), traitList);
 
     // Activity dates per trimester: activity 1, activity 2.
     const std::array<std::array<QDateTime, 2>, 3> fechas{{
@@ -257,7 +257,7 @@ void DemoSeederService::clearDemoSchool() {
         writeList(kGrupos, *grupos);
 
         for (const QString& grupoId : removedGroups) {
-            Platform::preferences().remove(kRasgosPrefix + grupoId);
+            Platform::preferences().remove(RecordKeys::rasgos.keyOf(grupoId));
             const auto ofGroup = [&grupoId](const Json& record) { return textOf(record, "grupoId") == grupoId; };
 
             if (std::optional<Json> alumnos = readList(kAlumnos)) {

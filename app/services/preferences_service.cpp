@@ -22,36 +22,13 @@ QString stringOr(const QString& key, const QString& fallback = {}) {
 
 const QString kMaestroGenerico = QStringLiteral("Maestro(a)");
 
-// The local record and everything that describes whose record it is.
-const std::array<QString, 17> kUserDataKeys = {
-    // Record lists.
-    QStringLiteral("centros_trabajo"),
-    QStringLiteral("grupos"),
-    QStringLiteral("alumnos"),
-    QStringLiteral("asistencias"),
-    QStringLiteral("evidencias_data"),
-    QStringLiteral("calificaciones_data"),
-    QStringLiteral("calendarios_escolares"),
-    // Teacher-profile cache.
-    PreferencesService::keyNombres,
-    PreferencesService::keyApellidos,
-    PreferencesService::keyMaterno,
-    PreferencesService::keyTelefono,
-    PreferencesService::keyGenero,
-    PreferencesService::keyFechaNacimiento,
-    // Outcome of the teacher-profile check.
-    QStringLiteral("profile_status_cache"),
-    PreferencesService::keySyncLogs,
-    // The account the local record belongs to, and a profile edit that has
-    // not reached the cloud yet: both describe the signed-out teacher.
-    QStringLiteral("local_record_owner_id"),
-    QStringLiteral("profile_edit_unsent"),
-};
-
-const std::array<QString, 2> kUserDataPrefixes = {
-    QStringLiteral("rasgos_evaluacion_"),
-    QStringLiteral("trimester_"),
-};
+// Removes, from a snapshot of the keys, each key `removes` picks.
+template <class Pred> void removeKeys(Pred removes) {
+    const QStringList snapshot = store().getKeys();
+    for (const QString& key : snapshot)
+        if (removes(key))
+            store().remove(key);
+}
 
 } // namespace
 
@@ -169,18 +146,13 @@ void PreferencesService::addSyncLog(const QString& message) {
 }
 
 bool PreferencesService::isUserDataKey(const QString& key) {
-    for (const QString& k : kUserDataKeys)
-        if (key == k)
-            return true;
-    for (const QString& prefix : kUserDataPrefixes)
-        if (key.startsWith(prefix))
-            return true;
-    return false;
+    return RecordKeys::removedAtSignOut(key);
 }
 
 void PreferencesService::clearAllUserData() {
-    const QStringList snapshot = store().getKeys();
-    for (const QString& key : snapshot)
-        if (isUserDataKey(key))
-            store().remove(key);
+    removeKeys([](const QString& key) { return RecordKeys::removedAtSignOut(key); });
+}
+
+void PreferencesService::clearLocalRecord() {
+    removeKeys([](const QString& key) { return RecordKeys::removedByLocalReset(key); });
 }

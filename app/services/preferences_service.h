@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repositories/record_keys.h"
+
 #include <QString>
 
 // How student names are printed in an export.
@@ -23,24 +25,27 @@ struct MaestroProfile {
 };
 
 // Small pieces of state that are not class records: the teacher-profile
-// cache, two settings, the sync log and the sign-out wipe. Class-wide and
-// synchronous: the preference client answers from its in-memory copy and
-// every write is on disk when the call returns. Nothing is caught here; a
-// failing store (PreferenceStoreError) reaches the caller.
+// cache, two settings, the sync log, the sign-out wipe and the settings'
+// local reset. Class-wide and synchronous: the preference client answers
+// from its in-memory copy and every write is on disk when the call returns.
+// Nothing is caught here; a failing store (PreferenceStoreError) reaches the
+// caller.
 class PreferencesService {
 public:
     PreferencesService() = delete;
 
-    // Keys owned by this service.
-    static inline const QString keyNombres = QStringLiteral("maestro_nombres");
-    static inline const QString keyApellidos = QStringLiteral("maestro_apellidos");
-    static inline const QString keyMaterno = QStringLiteral("maestro_materno");
-    static inline const QString keyTelefono = QStringLiteral("maestro_telefono");
-    static inline const QString keyGenero = QStringLiteral("maestro_genero");
-    static inline const QString keyFechaNacimiento = QStringLiteral("maestro_fecha_nacimiento");
+    // Keys owned by this service. Those that describe the teacher are
+    // named with the record keys, which the wipes read.
+    static inline const QString keyNombres{RecordKeys::maestroNombres};
+    static inline const QString keyApellidos{RecordKeys::maestroApellidos};
+    static inline const QString keyMaterno{RecordKeys::maestroMaterno};
+    static inline const QString keyTelefono{RecordKeys::maestroTelefono};
+    static inline const QString keyGenero{RecordKeys::maestroGenero};
+    static inline const QString keyFechaNacimiento{RecordKeys::maestroFechaNacimiento};
+    static inline const QString keySyncLogs{RecordKeys::syncLog};
+    // Settings, which outlive a sign-out.
     static inline const QString keyEstadoMexico = QStringLiteral("maestro_estado_republica");
     static inline const QString keyAutoSync = QStringLiteral("settings_auto_sync_enabled");
-    static inline const QString keySyncLogs = QStringLiteral("app_sync_logs");
 
     static inline const QString defaultGenero = QStringLiteral("otro");
     static inline const QString defaultEstado = QStringLiteral("Quintana Roo");
@@ -76,8 +81,17 @@ public:
     // Sign-out wipe: removes the local record, every traits list, the
     // profile cache, the stored profile-check outcome, the sync log and the
     // record's bookkeeping keys; settings, theme, video cache and the
-    // backend's sign-in stay.
+    // backend's sign-in stay. The keys are those RecordKeys marks.
     static void clearAllUserData();
     // Whether clearAllUserData removes this key.
     static bool isUserDataKey(const QString& key);
+
+    // The settings' local reset: removes the record lists the cloud copy
+    // restores (schools, groups, students, attendance, activities, grades
+    // and every traits list) and keeps the calendars, the profile cache,
+    // the profile-check outcome, the record's owner, the sync log, the
+    // settings, theme, video cache and the backend's sign-in. The caller
+    // holds the sync busy flag meanwhile, so that no transfer reads half a
+    // record, and reloads the stores after.
+    static void clearLocalRecord();
 };

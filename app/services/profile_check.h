@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repositories/record_keys.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -12,9 +14,9 @@ enum class ProfileStatus { needsProfile, profileReady };
 
 namespace ProfileCheck {
 
-inline const QString profileStatusKey = QStringLiteral("profile_status_cache");
+inline const QString profileStatusKey{RecordKeys::profileStatus};
 // The account the local record on this machine belongs to.
-inline const QString recordOwnerKey = QStringLiteral("local_record_owner_id");
+inline const QString recordOwnerKey{RecordKeys::recordOwner};
 
 QString toString(ProfileStatus status);
 std::optional<ProfileStatus> profileStatusFromString(const QString& text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "repositories/record_keys.h"
 #include "supabase/json_util.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ public:
     ProfileSync() = delete;
 
     static inline const QString table = QStringLiteral("perfiles_maestros");
-    static inline const QString unsentKey = QStringLiteral("profile_edit_unsent");
+    static inline const QString unsentKey{RecordKeys::profileEditUnsent};
 
     // The local date and time as the profile rows store it: ISO-8601
     // without a zone.

@@ -1,6 +1,7 @@
 #include "services/sync_service.h"
 
 #include "plugins/preference_store/preference_store_client.h"
+#include "repositories/record_keys.h"
 #include "services/logging_service.h"
 #include "services/platform.h"
 #include "services/preferences_service.h"
@@ -24,38 +25,15 @@ using Json = nlohmann::ordered_json;
 using plumaris::supabase::PostgrestException;
 using plumaris::supabase::Supabase;
 
-const QString kCentros = QStringLiteral("centros_trabajo");
-const QString kGrupos = QStringLiteral("grupos");
-const QString kAlumnos = QStringLiteral("alumnos");
-const QString kAsistencias = QStringLiteral("asistencias");
-const QString kEvidencias = QStringLiteral("evidencias_data");
-const QString kCalificaciones = QStringLiteral("calificaciones_data");
-const QString kCalendarios = QStringLiteral("calendarios_escolares");
-const QString kRasgosPrefix = QStringLiteral("rasgos_evaluacion_");
-const QString kRasgosTable = QStringLiteral("rasgos_evaluacion");
+using RecordKeys::RecordKey;
 
-// Preference key and cloud table, in the download order.
-const std::vector<std::pair<QString, QString>>& keyTables() {
-    static const std::vector<std::pair<QString, QString>> tables{
-        {kCentros, QStringLiteral("centros_trabajo")},
-        {kGrupos, QStringLiteral("grupos")},
-        {kAlumnos, QStringLiteral("alumnos")},
-        {kAsistencias, QStringLiteral("asistencias")},
-        {kEvidencias, QStringLiteral("evidencias")},
-        {kCalificaciones, QStringLiteral("calificaciones")},
-        {kCalendarios, QStringLiteral("calendarios_escolares")},
-    };
-    return tables;
-}
+// The one list with rules of its own: only school calendars go up, and the
+// download keeps the school calendars held only here.
+const QString kCalendarios{RecordKeys::calendarios.storageKey};
 
 QString tableOf(const QString& key) {
-    if (key.startsWith(kRasgosPrefix))
-        return kRasgosTable;
-    for (const auto& [k, table] : keyTables()) {
-        if (k == key)
-            return table;
-    }
-    return {};
+    const RecordKey* row = RecordKeys::rowOf(key);
+    return row ? QString(row->cloudTable) : QString();
 }
 
 // Local JSON key -> cloud column; every other key keeps its name.
@@ -191,14 +169,20 @@ public:
 
 // ---- upload ---------------------------------------------------------------
 
+// The table's upload order; a list kept per group goes in the store's key
+// order of its groups.
 QStringList uploadOrder(const QStringList& storeKeys) {
-    QStringList order{kCentros, kCalendarios, kGrupos, kAlumnos, kAsistencias};
-    for (const QString& key : storeKeys) {
-        if (key.startsWith(kRasgosPrefix))
-            order.append(key);
+    QStringList order;
+    for (const RecordKey& row : RecordKeys::uploadOrder()) {
+        if (!row.isPerGroup()) {
+            order.append(row.storageKey);
+            continue;
+        }
+        for (const QString& key : storeKeys) {
+            if (row.holds(key))
+                order.append(key);
+        }
     }
-    order.append(kEvidencias);
-    order.append(kCalificaciones);
     return order;
 }
 
@@ -254,13 +238,14 @@ bool reportTableFailure(const QString& key, const std::exception_ptr& failure) {
 // calendar of the teacher: send them one at a time and let only the
 // refused ones stay behind.
 QCoro::Task<bool> sendCalendarsOneByOne(Json rows) {
+    const QString table = tableOf(kCalendarios);
     bool ok = true;
     for (const Json& row : rows) {
         std::exception_ptr failure;
         Json single = Json::array();
         single.push_back(row);
         try {
-            co_await Supabase::client().from(kCalendarios).upsert(std::move(single), QStringLiteral("id"));
+            co_await Supabase::client().from(table).upsert(std::move(single), QStringLiteral("id"));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -429,36 +414,50 @@ Json mergeCalendars(const Json& cloudRows, const std::optional<QString>& localTe
     return merged;
 }
 
-QCoro::Task<void> runDownload() {
+// Replaces every key of a list kept per group with the rows of its table,
+// grouped by their grupoId: groups in the order of their first row, rows in
+// the order received; a row without a group is dropped. The old keys go
+// only once the table was read whole.
+QCoro::Task<void> downloadPerGroup(RecordKey row) {
     auto& prefs = Platform::preferences();
-    for (const auto& [key, table] : keyTables()) {
-        const Json rows = localRows(co_await readWholeTable(table));
-        if (key == kCalendarios)
-            prefs.setString(key, toText(mergeCalendars(rows, prefs.getString(key))));
-        else
-            prefs.setString(key, toText(rows));
-    }
-
-    const Json traits = localRows(co_await readWholeTable(kRasgosTable));
+    const QString table(row.cloudTable);
+    const Json rows = localRows(co_await readWholeTable(table));
     QStringList groupOrder;
     QHash<QString, Json> byGroup;
-    for (const Json& row : traits) {
-        const auto it = row.find("grupoId");
-        const QString grupoId = it == row.end() ? QString() : textOf(*it);
+    for (const Json& record : rows) {
+        const auto it = record.find("grupoId");
+        const QString grupoId = it == record.end() ? QString() : textOf(*it);
         if (grupoId.isEmpty())
             continue;
         if (!byGroup.contains(grupoId)) {
             groupOrder.append(grupoId);
             byGroup.insert(grupoId, Json::array());
         }
-        byGroup[grupoId].push_back(row);
+        byGroup[grupoId].push_back(record);
     }
     for (const QString& key : prefs.getKeys()) {
-        if (key.startsWith(kRasgosPrefix))
+        if (row.holds(key))
             prefs.remove(key);
     }
     for (const QString& grupoId : groupOrder)
-        prefs.setString(kRasgosPrefix + grupoId, toText(byGroup.value(grupoId)));
+        prefs.setString(row.keyOf(grupoId), toText(byGroup.value(grupoId)));
+}
+
+QCoro::Task<void> runDownload() {
+    auto& prefs = Platform::preferences();
+    for (const RecordKey& row : RecordKeys::downloadOrder()) {
+        if (row.isPerGroup()) {
+            co_await downloadPerGroup(row);
+            continue;
+        }
+        const QString key(row.storageKey);
+        const QString table(row.cloudTable);
+        const Json rows = localRows(co_await readWholeTable(table));
+        if (key == kCalendarios)
+            prefs.setString(key, toText(mergeCalendars(rows, prefs.getString(key))));
+        else
+            prefs.setString(key, toText(rows));
+    }
 }
 
 } // namespace
@@ -478,15 +477,7 @@ SyncNotifier& SyncService::syncingNotifier() {
 
 bool SyncService::isSyncing() { return syncingNotifier().value(); }
 
-bool SyncService::isRecordKey(const QString& key) {
-    if (key.startsWith(kRasgosPrefix))
-        return true;
-    for (const auto& entry : keyTables()) {
-        if (entry.first == key)
-            return true;
-    }
-    return false;
-}
+bool SyncService::isRecordKey(const QString& key) { return RecordKeys::isRecordKey(key); }
 
 QCoro::Task<bool> SyncService::uploadLocalData() {
     if (isSyncing())
@@ -497,7 +488,7 @@ QCoro::Task<bool> SyncService::uploadLocalData() {
     // A record that belongs to another teacher is never sent under this
     // session's id: the start gate wipes it when it sees the new session, and
     // an upload started in between (a timer tick) must not get ahead of it.
-    const auto owner = Platform::preferences().getString(QStringLiteral("local_record_owner_id"));
+    const auto owner = Platform::preferences().getString(QString(RecordKeys::recordOwner));
     if (owner && !owner->isEmpty() && *owner != session->user.id) {
         console(QStringLiteral("Sincronización omitida: los datos locales pertenecen a otra cuenta."));
         co_return false;

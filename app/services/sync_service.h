@@ -40,8 +40,8 @@ public:
     static bool isSyncing();
 
     // Sends every non-empty record key to its table, one upsert per key, in
-    // the order schools, calendars, groups, students, attendance, the trait
-    // keys, activities, grades. A failing table is logged and makes the
+    // the upload order of RecordKeys: schools, calendars, groups, students,
+    // attendance, the trait keys, activities, grades. A failing table is logged and makes the
     // result false, but the later tables are still sent; the hashes are
     // remembered only when every table succeeded. False at once when busy
     // or signed out.
@@ -53,10 +53,11 @@ public:
     // silently when busy.
     static QCoro::Task<void> autoUploadIfNeeded();
 
-    // Replaces the local record with the cloud copy: each table is read
-    // whole, page by page in the order of its ids, and written under its
-    // key; school calendars only held locally survive; the trait keys are
-    // rebuilt per group. A table that cannot be read whole fails the
+    // Replaces the local record with the cloud copy, in the download order
+    // of RecordKeys (schools, groups, students, attendance, activities,
+    // grades, calendars, traits): each table is read whole, page by page in
+    // the order of its ids, and written under its key; school calendars
+    // only held locally survive; the trait keys are rebuilt per group. A table that cannot be read whole fails the
     // download before its key is written; keys written before the failure
     // keep their new contents. False at once when busy or signed out.
     static QCoro::Task<bool> downloadCloudData();

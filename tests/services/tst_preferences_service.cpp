@@ -228,6 +228,36 @@ private slots:
         QCOMPARE(prefs().getBool(QStringLiteral("settings_auto_sync_enabled")), std::optional(false));
     }
 
+    // The settings' local reset removes the lists the cloud restores and
+    // keeps the calendars with everything that is not a record list.
+    void clearLocalRecord_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("removed");
+        for (const char* key : {"centros_trabajo", "grupos", "alumnos", "asistencias", "evidencias_data",
+                                "calificaciones_data", "rasgos_evaluacion_g-1", "rasgos_evaluacion_"})
+            QTest::newRow(key) << QString::fromLatin1(key) << true;
+        for (const char* key : {"calendarios_escolares", "maestro_nombres", "maestro_apellidos", "maestro_materno",
+                                "maestro_telefono", "maestro_genero", "maestro_fecha_nacimiento",
+                                "profile_status_cache", "app_sync_logs", "local_record_owner_id",
+                                "profile_edit_unsent", "trimester_1_inicio", "maestro_estado_republica",
+                                "settings_auto_sync_enabled", "selected_theme_id", "videoteca_cache_v1",
+                                "videoteca_last_download_v1", "sb-127-auth-token", "grupos_backup"})
+            QTest::newRow(key) << QString::fromLatin1(key) << false;
+    }
+
+    void clearLocalRecord() {
+        QFETCH(QString, key);
+        QFETCH(bool, removed);
+        prefs().setString(key, QStringLiteral("value"));
+        prefs().setString(QStringLiteral("alumnos"), QStringLiteral("[]"));
+
+        PreferencesService::clearLocalRecord();
+
+        Platform::reset(); // read back what is on disk
+        QCOMPARE(prefs().containsKey(key), !removed);
+        QVERIFY(!prefs().containsKey(QStringLiteral("alumnos")));
+    }
+
     void nameFormatText() {
         QCOMPARE(toString(NameFormat::mayusculas), QStringLiteral("NameFormat.mayusculas"));
         QCOMPARE(toString(NameFormat::tipoOracion), QStringLiteral("NameFormat.tipoOracion"));
