@@ -30,19 +30,8 @@ void resetAppPreferences() {
     store.remove(PreferencesService::keyAutoSync);
 }
 
-bool isLocalRecordKey(const QString& key) {
-    static const QStringList keys{QStringLiteral("centros_trabajo"), QStringLiteral("grupos"),
-                                  QStringLiteral("alumnos"),         QStringLiteral("asistencias"),
-                                  QStringLiteral("evidencias_data"), QStringLiteral("calificaciones_data")};
-    return keys.contains(key) || key.startsWith(QStringLiteral("rasgos_evaluacion_"));
-}
-
 void clearLocalRecord() {
-    auto& store = Platform::preferences();
-    const QStringList snapshot = store.getKeys();
-    for (const QString& key : snapshot)
-        if (isLocalRecordKey(key))
-            store.remove(key);
+    PreferencesService::clearLocalRecord();
 }
 
 } // namespace StorageActions

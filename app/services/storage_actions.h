@@ -17,12 +17,11 @@ QCoro::Task<void> clearVideoCache();
 // as their defaults.
 void resetAppPreferences();
 
-// The local record the cloud can give back: schools, groups, students,
-// attendance, activities, grades and every traits list. The school
-// calendars, the profile cache, the settings, the sync log, the theme and
-// the video cache stay.
+// The local record the cloud can give back, as the record-key table marks
+// it for the local reset (schools, groups, students, attendance,
+// activities, grades and every traits list). The school calendars, the
+// profile cache, the settings, the sync log, the theme and the video cache
+// stay. The caller holds the sync busy flag meanwhile.
 void clearLocalRecord();
-// Whether clearLocalRecord removes `key`.
-bool isLocalRecordKey(const QString& key);
 
 } // namespace StorageActions
