@@ -80,10 +80,17 @@ AjustesPage::AjustesPage(QWidget* parent) : QWidget(parent) {
     m_appBar = new AppBar(QStringLiteral("Ajustes"), this);
     m_appBar->setBackButton(true);
     // The bar is in the primary colour, on which a spinner of that colour would vanish.
-    m_syncIndicator = new CircularSpinner(20, 2, Qt::white, m_appBar);
+    // The bar places its actions once, so the spinner sits in a holder of a
+    // fixed size that is always there, and only the spinner comes and goes.
+    auto* holder = new QWidget(m_appBar);
+    holder->setFixedSize(36, 36);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 16, 0);
+    m_syncIndicator = new CircularSpinner(20, 2, Qt::white, holder);
     m_syncIndicator->setObjectName(QStringLiteral("syncIndicator"));
     m_syncIndicator->setToolTip(Texts::syncing);
-    m_appBar->addAction(m_syncIndicator);
+    holderLayout->addWidget(m_syncIndicator, 0, Qt::AlignCenter);
+    m_appBar->addAction(holder);
     m_syncIndicator->setVisible(SyncService::isSyncing());
     connect(&SyncService::syncingNotifier(), &SyncNotifier::changed, this,
             [this](bool syncing) { m_syncIndicator->setVisible(syncing); });

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
     // Busy while an upload runs (white bar).
     // Grabbed before the event loop turns: the local cloud answers within a few milliseconds.
     page->startUpload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     save(&f.ui.window, QStringLiteral("busy-upload"));
     waitFor([page] { return !page->isBusy(); }, 30000);
     settle(100);
@@ -126,6 +129,23 @@ int main(int argc, char** argv) {
     settle(100);
     save(&f.ui.window, QStringLiteral("bar-red-upload"));
     keepBar(&f.ui.window);
+
+    // Linking with unsent changes and no cloud: the question first.
+    addCentro(QStringLiteral("Escuela sin subir"));
+    page->startLinkGoogle();
+    QMessageBox* question = nullptr;
+    waitFor([&question] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("unsentChangesDialog") && w->isVisible())
+                question = qobject_cast<QMessageBox*>(w);
+        return question != nullptr;
+    }, 30000);
+    if (question) {
+        settle(100);
+        save(question, QStringLiteral("dialog-link-unsent"));
+        question->buttons().first()->click();
+    }
+    waitFor([page] { return !page->isBusy(); }, 10000);
 
     // The dialogs.
     page->askDownload();
