@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 
 using namespace ajustestest;
@@ -330,6 +332,44 @@ private slots:
             QVERIFY(!restartedAtGate(ui));
         }
         QCOMPARE(logged("ERROR", Texts::cleanFailedLog), 0);
+    }
+
+    // A failing step stops the sequence there: what was cleared before stays
+    // cleared, later steps do not run, the red bar shows and the error is
+    // logged.
+    void failingStepStops() {
+        LogCapture log;
+        UiFixture ui;
+        addCentro(QStringLiteral("Escuela"));
+        storeKeptKeys(ui);
+        // The state's file turns into a folder, which the store cannot remove.
+        const QString path = QDir(ui.host.folder())
+                                 .filePath(plumaris::plugins::PreferenceStoreHost::fileNameForKey(
+                                     PreferencesService::keyEstadoMexico));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/dentro")));
+        const int errorsBefore = log.count(QStringLiteral("ERROR"), Texts::cleanFailedLog);
+        AjustesPage* page = openAjustes(ui);
+        BarLog bars(&ui.window);
+        page->openStorageDialog();
+        StorageDialog* dialog = page->storageDialog();
+        dialog->videoCacheBox()->setChecked(false);
+        dialog->preferencesBox()->setChecked(true);
+        dialog->localRecordBox()->setChecked(true);
+        QTest::mouseClick(dialog->clearButton(), Qt::LeftButton);
+        QVERIFY(waitFor([&] { return bars.last().text == Texts::cleanFailed; }, 10000));
+        QCOMPARE(bars.last().color, BarColor::red);
+        QVERIFY(!page->isBusy());
+        QCOMPARE(log.count(QStringLiteral("ERROR"), Texts::cleanFailedLog) - errorsBefore, 1);
+        // The palette went before the failure; the rest was not reached.
+        QVERIFY(!ui.prefs().containsKey(ThemeProvider::preferenceKey));
+        QVERIFY(ui.prefs().containsKey(PreferencesService::keyAutoSync));
+        QVERIFY(ui.prefs().containsKey(QStringLiteral("centros_trabajo")));
+        QVERIFY(ui.prefs().containsKey(QStringLiteral("videoteca_cache_v1")));
+        QVERIFY(!SyncService::isSyncing());
+        settle(1200);
+        QVERIFY(!restartedAtGate(ui));
+        QDir(path).removeRecursively();
     }
 
     // The local wipe waits for a running upload and takes the flag only
