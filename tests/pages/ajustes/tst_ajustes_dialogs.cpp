@@ -279,6 +279,7 @@ private slots:
         const int videoBefore = logged("INFO", Texts::videoCacheLog);
         const int preferencesBefore = logged("INFO", Texts::preferencesLog);
         const int localBefore = logged("WARNING", Texts::localRecordLog);
+        const int errorsBefore = logged("ERROR", Texts::cleanFailedLog);
 
         page->openStorageDialog();
         StorageDialog* dialog = page->storageDialog();
@@ -331,7 +332,7 @@ private slots:
             settle(1200);
             QVERIFY(!restartedAtGate(ui));
         }
-        QCOMPARE(logged("ERROR", Texts::cleanFailedLog), 0);
+        QCOMPARE(logged("ERROR", Texts::cleanFailedLog) - errorsBefore, 0);
     }
 
     // A failing step stops the sequence there: what was cleared before stays
