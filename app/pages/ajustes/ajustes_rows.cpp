@@ -70,8 +70,12 @@ QString SettingsRow::subtitle() const {
 }
 
 void SettingsRow::setTrailing(QWidget* widget) {
-    if (m_trailing)
+    if (m_trailing) {
+        // Out of the row at once; deleted later, as it may be sending a signal.
+        m_trailing->hide();
+        m_trailing->setParent(nullptr);
         m_trailing->deleteLater();
+    }
     m_trailing = widget;
     if (widget) {
         widget->setParent(this);

@@ -10,6 +10,7 @@
 #include "pages/ajustes/busy_overlay.h"
 #include "pages/ajustes/palette_grid.h"
 #include "pages/ajustes/trimestre_dates_dialog.h"
+#include "services/account_service.h"
 #include "services/demo_seeder_service.h"
 #include "services/preferences_service.h"
 #include "widgets/app_theme.h"
@@ -23,6 +24,9 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 using namespace ajustestest;
@@ -280,7 +284,8 @@ private slots:
     }
 
     // An e-mail-only teacher sees "No vinculada" and "Vincular". Linking
-    // opens Google's page in the browser; the row stays as it was.
+    // opens Google's page in the browser; after the link the open screen
+    // stays as it was, and shows the link once opened again.
     void googleRowForAnEmailUser() {
         AccountFixture f;
         QVERIFY2(f.cloud.isReady(), qPrintable(f.cloud.error()));
@@ -304,6 +309,37 @@ private slots:
                  AjustesPage::googleRedirect);
         QVERIFY(!unsentQuestion());
         QCOMPARE(page->googleRow()->subtitle(), Texts::notLinked);
+
+        // The browser's part: the stand-in page, its form, the return link.
+        QNetworkAccessManager network;
+        network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* form = network.get(QNetworkRequest(opened->front()));
+        QVERIFY(waitFor([form] { return form->isFinished(); }));
+        const auto state = QRegularExpression(QStringLiteral("name=\"state\" value=\"([^\"]+)\""))
+                               .match(QString::fromUtf8(form->readAll()));
+        QVERIFY(state.hasMatch());
+        QNetworkRequest post(QUrl(f.cloud.server().url().toString() + QStringLiteral("/auth/v1/google-standin")));
+        post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        const QString email = AccountService::currentEmail();
+        QNetworkReply* back = network.post(post, "state=" + state.captured(1).toUtf8() + "&email=" +
+                                                     QUrl::toPercentEncoding(email));
+        QVERIFY(waitFor([back] { return back->isFinished(); }));
+        const QUrl returnLink(back->header(QNetworkRequest::LocationHeader).toUrl());
+        QCOMPARE(returnLink.host(), QStringLiteral("login-callback"));
+        synctest::await(f.cloud.client().auth().handleDeepLink(returnLink));
+        QCOMPARE(AccountService::isGoogleLinked(), std::optional<bool>(true));
+        form->deleteLater();
+        back->deleteLater();
+
+        // The open screen keeps what it computed; opened again it shows the link.
+        settle(100);
+        QCOMPARE(page->googleRow()->subtitle(), Texts::notLinked);
+        f.ui.navigator->pop();
+        AjustesPage* again = openAjustes(f.ui);
+        QVERIFY(again->isGoogleLinked());
+        QCOMPARE(again->googleRow()->subtitle(), Texts::linked);
+        QVERIFY(again->findChild<QWidget*>(QStringLiteral("googleLinkedCheck")));
+        QVERIFY(!again->findChild<QPushButton*>(QStringLiteral("linkGoogleButton")));
     }
 
     // Linking may bring another teacher's session: unsent changes are
@@ -463,6 +499,22 @@ private slots:
         const auto& cal = AppStores::current().calendario().calendario();
         QVERIFY(cal);
         QCOMPARE(cal->estadoMexico.value_or(QString()), picked);
+    }
+
+    // "Editar mis datos" opens the profile editor above the screen, which
+    // is there again when the editor closes.
+    void profileRowOpensTheEditor() {
+        AccountFixture f;
+        QVERIFY2(f.cloud.isReady(), qPrintable(f.cloud.error()));
+        QVERIFY(!f.cloud.signUpTeacher().isEmpty());
+        QPointer<AjustesPage> page = openAjustes(f.ui);
+        const int depth = f.ui.navigator->depth();
+        QTest::mouseClick(row(page, QStringLiteral("profileRow")), Qt::LeftButton);
+        QCOMPARE(f.ui.navigator->depth(), depth + 1);
+        QCOMPARE(QByteArray(f.ui.navigator->currentPage()->metaObject()->className()), QByteArray("EditarPerfilPage"));
+        f.ui.navigator->pop(true);
+        QVERIFY(waitFor([&] { return f.ui.navigator->currentPage() == page.data(); }));
+        QVERIFY(page && !page->isBusy());
     }
 
     // A tap on a tile chooses that palette at once: its tile is highlighted,
