@@ -4,7 +4,8 @@
 #include "services/sync_service.h"
 #include "supabase/supabase_client.h"
 
-QCoro::Task<bool> SignOutService::secureUnsentChanges(QPointer<QObject> context, ConfirmDiscard confirmDiscard) {
+QCoro::Task<bool> SignOutService::secureUnsentChanges(QPointer<QObject> context,
+                                                      ConfirmDiscard confirmDiscard) {
     // A download still writing keys would bring the record back after a
     // wipe, and an upload would send it under a session that is ending.
     co_await SyncService::waitUntilIdle();

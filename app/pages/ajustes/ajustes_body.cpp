@@ -35,26 +35,26 @@ void AjustesPage::buildBody(QWidget* canvas) {
     };
 
     auto* nube = new SettingsSection(QStringLiteral("Sincronización con la Nube"), canvas);
-    auto* respaldar = row(QStringLiteral("uploadRow"), QStringLiteral("cloud_upload"), blue,
-                          QStringLiteral("Respaldar Ahora"),
-                          QStringLiteral("Sube tus escuelas, alumnos y asistencias actuales a tu nube segura."), true,
-                          true);
+    auto* respaldar = row(
+        QStringLiteral("uploadRow"), QStringLiteral("cloud_upload"), blue, QStringLiteral("Respaldar Ahora"),
+        QStringLiteral("Sube tus escuelas, alumnos y asistencias actuales a tu nube segura."), true, true);
     respaldar->setClickable(true);
     connect(respaldar, &SettingsRow::clicked, this, &AjustesPage::startUpload);
     nube->addRow(respaldar);
-    auto* descargar = row(QStringLiteral("downloadRow"), QStringLiteral("cloud_download"), orange,
-                          QStringLiteral("Descargar desde la Nube"),
-                          QStringLiteral("Recupera la información en otro dispositivo o sobrescribe la actual."),
-                          true, true);
+    auto* descargar = row(
+        QStringLiteral("downloadRow"), QStringLiteral("cloud_download"), orange,
+        QStringLiteral("Descargar desde la Nube"),
+        QStringLiteral("Recupera la información en otro dispositivo o sobrescribe la actual."), true, true);
     descargar->setClickable(true);
     connect(descargar, &SettingsRow::clicked, this, &AjustesPage::askDownload);
     nube->addRow(descargar);
     list->addWidget(nube);
 
     auto* ciclo = new SettingsSection(QStringLiteral("Configuración del Ciclo Escolar"), canvas);
-    auto* periodos = row(QStringLiteral("datesRow"), QStringLiteral("date_range"), indigo,
-                         QStringLiteral("Periodos de Evaluación"),
-                         QStringLiteral("Personaliza las fechas de inicio y fin de cada trimestre."), true, false);
+    auto* periodos =
+        row(QStringLiteral("datesRow"), QStringLiteral("date_range"), indigo,
+            QStringLiteral("Periodos de Evaluación"),
+            QStringLiteral("Personaliza las fechas de inicio y fin de cada trimestre."), true, false);
     periodos->setClickable(true);
     connect(periodos, &SettingsRow::clicked, this, &AjustesPage::openDatesDialog);
     ciclo->addRow(periodos);
@@ -87,11 +87,12 @@ void AjustesPage::buildBody(QWidget* canvas) {
     list->addWidget(auto_);
 
     auto* demo = new SettingsSection(QStringLiteral("Herramientas de Demostración"), canvas);
-    auto* cargar = row(QStringLiteral("seedDemoRow"), QStringLiteral("school"), teal,
-                       QStringLiteral("Cargar Escuela de Demostración"),
-                       QStringLiteral("Crea una escuela demo completa en tu cuenta con 25 alumnos y los 3 trimestres "
-                                      "calificados para pruebas."),
-                       false, true);
+    auto* cargar =
+        row(QStringLiteral("seedDemoRow"), QStringLiteral("school"), teal,
+            QStringLiteral("Cargar Escuela de Demostración"),
+            QStringLiteral("Crea una escuela demo completa en tu cuenta con 25 alumnos y los 3 trimestres "
+                           "calificados para pruebas."),
+            false, true);
     cargar->setClickable(true);
     connect(cargar, &SettingsRow::clicked, this, &AjustesPage::startSeedDemo);
     demo->addRow(cargar);
@@ -107,10 +108,10 @@ void AjustesPage::buildBody(QWidget* canvas) {
     list->addWidget(demo);
 
     auto* avanzado = new SettingsSection(QStringLiteral("Avanzado"), canvas);
-    auto* almacenamiento = row(QStringLiteral("storageRow"), QStringLiteral("cleaning_services"), red,
-                               QStringLiteral("Gestión de Almacenamiento Local"),
-                               QStringLiteral("Libera espacio o soluciona problemas borrando caché y bases de datos."),
-                               false, true);
+    auto* almacenamiento = row(
+        QStringLiteral("storageRow"), QStringLiteral("cleaning_services"), red,
+        QStringLiteral("Gestión de Almacenamiento Local"),
+        QStringLiteral("Libera espacio o soluciona problemas borrando caché y bases de datos."), false, true);
     almacenamiento->setTitleColor(QColor::fromRgba(red));
     almacenamiento->setClickable(true);
     connect(almacenamiento, &SettingsRow::clicked, this, &AjustesPage::openStorageDialog);
@@ -118,9 +119,9 @@ void AjustesPage::buildBody(QWidget* canvas) {
     list->addWidget(avanzado);
 
     auto* perfil = new SettingsSection(QStringLiteral("Mi Perfil"), canvas);
-    auto* editar = row(QStringLiteral("profileRow"), QStringLiteral("person"), 0,
-                       QStringLiteral("Editar mis datos"), QStringLiteral("Cambia tu nombre, teléfono o género."),
-                       true, false);
+    auto* editar =
+        row(QStringLiteral("profileRow"), QStringLiteral("person"), 0, QStringLiteral("Editar mis datos"),
+            QStringLiteral("Cambia tu nombre, teléfono o género."), true, false);
     // The theme's primary colour, following the palette.
     editar->setIconColor(AppTheme::instance()->primary());
     connect(AppTheme::instance(), &AppTheme::primaryChanged, editar, &SettingsRow::setIconColor);
@@ -136,10 +137,9 @@ void AjustesPage::buildBody(QWidget* canvas) {
     list->addWidget(seguridad);
 
     auto* soporte = new SettingsSection(QStringLiteral("Soporte Técnico"), canvas);
-    auto* reportar = row(QStringLiteral("reportRow"), QStringLiteral("report"), amber,
-                         QStringLiteral("Reportar un Error"),
-                         QStringLiteral("Envía los registros técnicos de hoy para que podamos ayudarte."), false,
-                         true);
+    auto* reportar =
+        row(QStringLiteral("reportRow"), QStringLiteral("report"), amber, QStringLiteral("Reportar un Error"),
+            QStringLiteral("Envía los registros técnicos de hoy para que podamos ayudarte."), false, true);
     reportar->setTrailing(new IconLabel(QStringLiteral("send"), 22, QColor(0xFF9E9E9E)));
     reportar->setClickable(true);
     connect(reportar, &SettingsRow::clicked, this, &AjustesPage::startErrorReport);
@@ -162,7 +162,8 @@ void AjustesPage::buildBody(QWidget* canvas) {
 void AjustesPage::paintGoogleRow() {
     m_googleRow->setSubtitle(m_googleLinked ? Texts::linked : Texts::notLinked);
     if (m_googleLinked) {
-        auto* check = new IconLabel(QStringLiteral("check_circle"), 26, QColor::fromRgba(MaterialColors::green));
+        auto* check =
+            new IconLabel(QStringLiteral("check_circle"), 26, QColor::fromRgba(MaterialColors::green));
         check->setObjectName(QStringLiteral("googleLinkedCheck"));
         m_googleRow->setTrailing(check);
         return;

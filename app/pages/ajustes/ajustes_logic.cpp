@@ -4,17 +4,38 @@ namespace AjustesLogic {
 
 const QStringList& estados() {
     static const QStringList list{
-        QStringLiteral("Aguascalientes"),   QStringLiteral("Baja California"), QStringLiteral("Baja California Sur"),
-        QStringLiteral("Campeche"),         QStringLiteral("Chiapas"),         QStringLiteral("Chihuahua"),
-        QStringLiteral("Ciudad de México"), QStringLiteral("Coahuila"),        QStringLiteral("Colima"),
-        QStringLiteral("Durango"),          QStringLiteral("Estado de México"), QStringLiteral("Guanajuato"),
-        QStringLiteral("Guerrero"),         QStringLiteral("Hidalgo"),         QStringLiteral("Jalisco"),
-        QStringLiteral("Michoacán"),        QStringLiteral("Morelos"),         QStringLiteral("Nayarit"),
-        QStringLiteral("Nuevo León"),       QStringLiteral("Oaxaca"),          QStringLiteral("Puebla"),
-        QStringLiteral("Querétaro"),        QStringLiteral("Quintana Roo"),    QStringLiteral("San Luis Potosí"),
-        QStringLiteral("Sinaloa"),          QStringLiteral("Sonora"),          QStringLiteral("Tabasco"),
-        QStringLiteral("Tamaulipas"),       QStringLiteral("Tlaxcala"),        QStringLiteral("Veracruz"),
-        QStringLiteral("Yucatán"),          QStringLiteral("Zacatecas"),
+        QStringLiteral("Aguascalientes"),
+        QStringLiteral("Baja California"),
+        QStringLiteral("Baja California Sur"),
+        QStringLiteral("Campeche"),
+        QStringLiteral("Chiapas"),
+        QStringLiteral("Chihuahua"),
+        QStringLiteral("Ciudad de México"),
+        QStringLiteral("Coahuila"),
+        QStringLiteral("Colima"),
+        QStringLiteral("Durango"),
+        QStringLiteral("Estado de México"),
+        QStringLiteral("Guanajuato"),
+        QStringLiteral("Guerrero"),
+        QStringLiteral("Hidalgo"),
+        QStringLiteral("Jalisco"),
+        QStringLiteral("Michoacán"),
+        QStringLiteral("Morelos"),
+        QStringLiteral("Nayarit"),
+        QStringLiteral("Nuevo León"),
+        QStringLiteral("Oaxaca"),
+        QStringLiteral("Puebla"),
+        QStringLiteral("Querétaro"),
+        QStringLiteral("Quintana Roo"),
+        QStringLiteral("San Luis Potosí"),
+        QStringLiteral("Sinaloa"),
+        QStringLiteral("Sonora"),
+        QStringLiteral("Tabasco"),
+        QStringLiteral("Tamaulipas"),
+        QStringLiteral("Tlaxcala"),
+        QStringLiteral("Veracruz"),
+        QStringLiteral("Yucatán"),
+        QStringLiteral("Zacatecas"),
     };
     return list;
 }
@@ -52,8 +73,8 @@ std::array<RangoFechas, 3> rangosDe(const CalendarioEscolar& calendario) {
 }
 
 std::optional<CentroTrabajo> escuelaDestino(const QList<CentroTrabajo>& centros,
-                                           const std::optional<QString>& escuelaCargada,
-                                           const CalendarioEscolar& base) {
+                                            const std::optional<QString>& escuelaCargada,
+                                            const CalendarioEscolar& base) {
     QList<CentroTrabajo> vivos;
     for (const CentroTrabajo& c : centros)
         if (!c.isDeleted)
@@ -81,8 +102,8 @@ CalendarioEscolar calendarioEscuela(const CalendarioEscolar& base, const QString
     auto dia = [](const QDate& d) { return d.startOfDay(); };
     return CalendarioEscolar(propio ? base.id : QString(), base.cicloNombre, dia(rangos[0].inicio),
                              dia(rangos[0].fin), dia(rangos[1].inicio), dia(rangos[1].fin),
-                             dia(rangos[2].inicio), dia(rangos[2].fin), now, now, centroTrabajoId, std::nullopt,
-                             base.eventosEspeciales, true);
+                             dia(rangos[2].inicio), dia(rangos[2].fin), now, now, centroTrabajoId,
+                             std::nullopt, base.eventosEspeciales, true);
 }
 
 } // namespace AjustesLogic

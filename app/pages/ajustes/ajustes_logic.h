@@ -37,9 +37,9 @@ inline const QString uploading = QStringLiteral("Respaldando datos en la nube...
 inline const QString uploaded = QStringLiteral("Sincronización completada ✅");
 inline const QString uploadFailed = QStringLiteral("Error al sincronizar. Revisa tu conexión a internet ❌");
 inline const QString downloadTitle = QStringLiteral("Descargar desde la Nube");
-inline const QString downloadQuestion =
-    QStringLiteral("Esta acción sobrescribirá todos tus datos locales con la última copia almacenada en tu nube. "
-                   "¿Deseas continuar?");
+inline const QString downloadQuestion = QStringLiteral(
+    "Esta acción sobrescribirá todos tus datos locales con la última copia almacenada en tu nube. "
+    "¿Deseas continuar?");
 inline const QString downloading = QStringLiteral("Descargando historial...");
 inline const QString downloaded = QStringLiteral("Descarga exitosa. Reiniciando la aplicación...");
 inline const QString downloadFailed = QStringLiteral("Error al descargar. Intenta nuevamente.");
@@ -73,7 +73,8 @@ inline const QString cleanFailed = QStringLiteral("Error al borrar la informaci�
 inline const QString cleanFailedLog = QStringLiteral("Error en limpieza selectiva: ");
 inline const QString videoCacheLog = QStringLiteral("Caché de Videoteca borrada por el usuario");
 inline const QString preferencesLog = QStringLiteral("Preferencias locales restablecidas por el usuario");
-inline const QString localRecordLog = QStringLiteral("Bases de datos locales borradas por el usuario (Reset)");
+inline const QString localRecordLog =
+    QStringLiteral("Bases de datos locales borradas por el usuario (Reset)");
 } // namespace Texts
 
 // The palette a reset of the settings returns to.
@@ -102,8 +103,8 @@ std::array<RangoFechas, 3> rangosDe(const CalendarioEscolar& calendario);
 // calendar belongs to, when it is one; else the first school. None when
 // there is no school that is not deleted.
 std::optional<CentroTrabajo> escuelaDestino(const QList<CentroTrabajo>& centros,
-                                           const std::optional<QString>& escuelaCargada,
-                                           const CalendarioEscolar& base);
+                                            const std::optional<QString>& escuelaCargada,
+                                            const CalendarioEscolar& base);
 
 // The school calendar to save: the base calendar's id only when it already
 // is that school's, the school's id and no state, the base's cycle and

@@ -70,7 +70,8 @@ QCoro::Task<void> paintBusyFirst() {
 
 } // namespace
 
-AjustesPage::AjustesPage(QWidget* parent) : QWidget(parent) {
+AjustesPage::AjustesPage(QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("AjustesPage"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#AjustesPage { background-color: %1; }").arg(kBackground.name()));
@@ -105,7 +106,8 @@ AjustesPage::AjustesPage(QWidget* parent) : QWidget(parent) {
     auto* canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("settingsCanvas"));
     canvas->setAttribute(Qt::WA_StyledBackground);
-    canvas->setStyleSheet(QStringLiteral("#settingsCanvas { background-color: %1; }").arg(kBackground.name()));
+    canvas->setStyleSheet(
+        QStringLiteral("#settingsCanvas { background-color: %1; }").arg(kBackground.name()));
     m_scroll->setWidget(canvas);
     buildBody(canvas);
     column->addWidget(m_scroll, 1);
@@ -197,15 +199,15 @@ QCoro::Task<void> AjustesPage::upload() {
 void AjustesPage::askDownload() {
     if (m_busy || m_downloadDialog)
         return;
-    auto* dialog = new ConfirmDialog(Texts::downloadTitle, Texts::downloadQuestion, QStringLiteral("Descargar"),
-                                     window());
+    auto* dialog = new ConfirmDialog(Texts::downloadTitle, Texts::downloadQuestion,
+                                     QStringLiteral("Descargar"), window());
     dialog->setObjectName(QStringLiteral("downloadDialog"));
     dialog->confirmButton()->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
                        "padding: 8px 16px; }")
             .arg(QColor::fromRgba(MaterialColors::orange).name()));
-    dialog->cancelButton()->setStyleSheet(
-        QStringLiteral("QPushButton { color: #757575; background: transparent; border: none; padding: 8px 12px; }"));
+    dialog->cancelButton()->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #757575; background: transparent; border: none; padding: 8px 12px; }"));
     connect(dialog, &ConfirmDialog::confirmed, this, [this, dialog] {
         dialog->close();
         startDetached(download(), "Settings download");
@@ -303,7 +305,8 @@ void AjustesPage::onAutoSyncToggled(bool on) {
         showBar(on ? Texts::autoSyncOn : Texts::autoSyncOff, BarColor::white);
     } catch (const std::exception& e) {
         qWarning().noquote() << "The automatic-upload setting could not be stored:" << e.what();
-        showBar(QStringLiteral("No se pudo guardar el ajuste: ") + QString::fromUtf8(e.what()), BarColor::red);
+        showBar(QStringLiteral("No se pudo guardar el ajuste: ") + QString::fromUtf8(e.what()),
+                BarColor::red);
     }
 }
 
@@ -315,7 +318,8 @@ void AjustesPage::onEstadoPicked(const QString& estado) {
         showBar(Texts::estadoUpdated + estado, BarColor::green);
     } catch (const std::exception& e) {
         qWarning().noquote() << "The state could not be stored:" << e.what();
-        showBar(QStringLiteral("No se pudo guardar el estado: ") + QString::fromUtf8(e.what()), BarColor::red);
+        showBar(QStringLiteral("No se pudo guardar el estado: ") + QString::fromUtf8(e.what()),
+                BarColor::red);
     }
 }
 
@@ -351,7 +355,9 @@ QCoro::Task<void> AjustesPage::linkGoogle() {
         // The browser may come back with another teacher's session, and the
         // record tied to its account would then be wiped: nothing unsent
         // may be at stake without the teacher's word.
-        SignOutService::ConfirmDiscard confirm = [self]() { return askLinkDespiteUnsentChanges(self.data()); };
+        SignOutService::ConfirmDiscard confirm = [self]() {
+            return askLinkDespiteUnsentChanges(self.data());
+        };
         auto secure = SignOutService::secureUnsentChanges(QPointer<QObject>(self.data()), std::move(confirm));
         const bool goOn = co_await std::move(secure);
         if (!self)
@@ -440,7 +446,8 @@ QCoro::Task<void> AjustesPage::saveDates(QString centroTrabajoId, CalendarioEsco
     if (!self)
         co_return;
     try {
-        const CalendarioEscolar nuevo = calendarioEscuela(base, centroTrabajoId, rangos, Platform::clock().now());
+        const CalendarioEscolar nuevo =
+            calendarioEscuela(base, centroTrabajoId, rangos, Platform::clock().now());
         AppStores::current().calendario().saveCalendarioEscuela(centroTrabajoId, nuevo);
         if (m_datesDialog)
             m_datesDialog->accept();
@@ -460,9 +467,8 @@ void AjustesPage::openStorageDialog() {
         return;
     auto* dialog = new StorageDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        startDetached(clearStorage(dialog->choice()), "Clearing local storage");
-    });
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { startDetached(clearStorage(dialog->choice()), "Clearing local storage"); });
     m_storageDialog = dialog;
     dialog->open();
 }

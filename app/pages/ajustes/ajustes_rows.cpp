@@ -23,7 +23,9 @@ const QColor kHover(0, 0, 0, 10);
 
 SettingsRow::SettingsRow(const QString& icon, const QColor& iconColor, const QString& title,
                          const QString& subtitle, QWidget* parent)
-    : QWidget(parent), m_iconColor(iconColor), m_titleColor(kTitleText) {
+    : QWidget(parent)
+    , m_iconColor(iconColor)
+    , m_titleColor(kTitleText) {
     setAttribute(Qt::WA_Hover);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
@@ -108,13 +110,15 @@ void SettingsRow::changeEvent(QEvent* e) {
 }
 
 void SettingsRow::mouseReleaseEvent(QMouseEvent* e) {
-    if (m_clickable && isEnabled() && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (m_clickable && isEnabled() && e->button() == Qt::LeftButton &&
+        rect().contains(e->position().toPoint()))
         emit clicked();
     QWidget::mouseReleaseEvent(e);
 }
 
 void SettingsRow::keyPressEvent(QKeyEvent* e) {
-    if (m_clickable && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+    if (m_clickable &&
+        (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
         emit clicked();
         return;
     }
@@ -138,7 +142,9 @@ void SettingsRow::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), kHover);
 }
 
-SettingsSection::SettingsSection(const QString& title, QWidget* parent) : QWidget(parent), m_titleText(title) {
+SettingsSection::SettingsSection(const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_titleText(title) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);

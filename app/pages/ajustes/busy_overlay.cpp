@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-BusyOverlay::BusyOverlay(QWidget* covered) : QWidget(covered), m_covered(covered) {
+BusyOverlay::BusyOverlay(QWidget* covered)
+    : QWidget(covered)
+    , m_covered(covered) {
     setObjectName(QStringLiteral("busyOverlay"));
     auto* layout = new QVBoxLayout(this);
     auto* card = new Card(this);

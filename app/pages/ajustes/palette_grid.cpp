@@ -44,7 +44,9 @@ QStringList twoLines(const QString& text, const QFont& font, int width) {
 } // namespace
 
 PaletteTile::PaletteTile(const AppThemeData& theme, QWidget* parent)
-    : QWidget(parent), m_theme(theme), m_animation(new QVariantAnimation(this)) {
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_animation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("paletteTile_") + theme.id);
     setCursor(Qt::PointingHandCursor);
     setToolTip(theme.descripcion);
@@ -108,11 +110,12 @@ void PaletteTile::paintEvent(QPaintEvent*) {
     const int lineHeight = QFontMetrics(font).height();
     const QStringList lines = twoLines(m_theme.nombre, font, width() - 4);
     for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QRect(2, textTop + i * lineHeight, width() - 4, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
-                   lines.at(i));
+        p.drawText(QRect(2, textTop + i * lineHeight, width() - 4, lineHeight),
+                   Qt::AlignHCenter | Qt::AlignTop, lines.at(i));
 }
 
-PaletteGrid::PaletteGrid(const QList<AppThemeData>& themes, QWidget* parent) : QWidget(parent) {
+PaletteGrid::PaletteGrid(const QList<AppThemeData>& themes, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("paletteGrid"));
     auto* flow = new FlowLayout(this, 8, 12);
     flow->setContentsMargins(12, 12, 12, 12);

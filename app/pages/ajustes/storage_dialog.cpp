@@ -12,7 +12,8 @@ namespace {
 const QString kRed = QStringLiteral("#F44336"); // red 500
 } // namespace
 
-StorageDialog::StorageDialog(QWidget* parent) : QDialog(parent) {
+StorageDialog::StorageDialog(QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("storageDialog"));
     setWindowTitle(QStringLiteral("Gestión de Almacenamiento Local"));
     setModal(true);
@@ -23,9 +24,10 @@ StorageDialog::StorageDialog(QWidget* parent) : QDialog(parent) {
     auto* title = new QLabel(QStringLiteral("Gestión de Almacenamiento Local"), this);
     title->setFont(AppFonts::font(20, QFont::Medium));
     column->addWidget(title);
-    auto* text = new QLabel(QStringLiteral("Selecciona qué datos deseas limpiar de esta computadora. La información "
-                                           "respaldada en la nube no se perderá."),
-                            this);
+    auto* text =
+        new QLabel(QStringLiteral("Selecciona qué datos deseas limpiar de esta computadora. La información "
+                                  "respaldada en la nube no se perderá."),
+                   this);
     text->setWordWrap(true);
     text->setFont(AppFonts::font(14));
     text->setStyleSheet(QStringLiteral("color: #616161;"));
@@ -33,21 +35,25 @@ StorageDialog::StorageDialog(QWidget* parent) : QDialog(parent) {
 
     const AjustesLogic::StorageChoice defaults;
     m_video = addBox(QStringLiteral("Caché de la Dududivur UDE"),
-                     QStringLiteral("Obligará a descargar los últimos videos de internet."), defaults.videoCache, false);
+                     QStringLiteral("Obligará a descargar los últimos videos de internet."),
+                     defaults.videoCache, false);
     m_video->setObjectName(QStringLiteral("videoCacheBox"));
-    m_preferences = addBox(QStringLiteral("Preferencias de la App"),
-                           QStringLiteral("Restablece el tema, estado y automatización."), defaults.preferences, false);
+    m_preferences =
+        addBox(QStringLiteral("Preferencias de la App"),
+               QStringLiteral("Restablece el tema, estado y automatización."), defaults.preferences, false);
     m_preferences->setObjectName(QStringLiteral("preferencesBox"));
-    m_local = addBox(QStringLiteral("Bases de Datos Locales"),
-                     QStringLiteral("Borra escuelas, grupos y alumnos locales. Requiere descargar de la nube de nuevo."),
-                     defaults.localRecord, true);
+    m_local = addBox(
+        QStringLiteral("Bases de Datos Locales"),
+        QStringLiteral("Borra escuelas, grupos y alumnos locales. Requiere descargar de la nube de nuevo."),
+        defaults.localRecord, true);
     m_local->setObjectName(QStringLiteral("localRecordBox"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: #757575; background: transparent; border: none; padding: 8px 16px; }"));
+    m_cancel->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #757575; background: transparent; border: none; padding: 8px 16px; }"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_clear = new QPushButton(QStringLiteral("Borrar Seleccionados"), this);
     m_clear->setObjectName(QStringLiteral("clearButton"));
@@ -74,7 +80,8 @@ QCheckBox* StorageDialog::addBox(const QString& title, const QString& subtitle, 
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);
     note->setFont(AppFonts::font(13));
-    note->setStyleSheet(QStringLiteral("color: %1; margin-left: 28px;").arg(red ? kRed : QStringLiteral("#757575")));
+    note->setStyleSheet(
+        QStringLiteral("color: %1; margin-left: 28px;").arg(red ? kRed : QStringLiteral("#757575")));
     auto* pair = new QVBoxLayout;
     pair->setSpacing(0);
     pair->addWidget(box);
@@ -88,8 +95,7 @@ AjustesLogic::StorageChoice StorageDialog::choice() const {
 }
 
 void StorageDialog::paintClearButton() {
-    const QString background =
-        m_local->isChecked() ? kRed : palette().color(QPalette::Highlight).name();
+    const QString background = m_local->isChecked() ? kRed : palette().color(QPalette::Highlight).name();
     m_clear->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; "
                                           "border-radius: 18px; padding: 8px 20px; font-weight: 500; }")
                                .arg(background));

@@ -12,8 +12,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TrimestreDatesDialog::TrimestreDatesDialog(const std::array<AjustesLogic::RangoFechas, 3>& rangos, QWidget* parent)
-    : QDialog(parent), m_rangos(rangos) {
+TrimestreDatesDialog::TrimestreDatesDialog(const std::array<AjustesLogic::RangoFechas, 3>& rangos,
+                                           QWidget* parent)
+    : QDialog(parent)
+    , m_rangos(rangos) {
     setObjectName(QStringLiteral("trimestreDatesDialog"));
     setWindowTitle(QStringLiteral("Configurar Trimestres"));
     setModal(true);
@@ -45,7 +47,8 @@ TrimestreDatesDialog::TrimestreDatesDialog(const std::array<AjustesLogic::RangoF
     noteRow->setSpacing(10);
     noteRow->addWidget(new IconLabel(QStringLiteral("info"), 22, QColor(0xFF1976D2), note), 0, Qt::AlignTop);
     auto* noteText = new QLabel(
-        QStringLiteral("Estos cambios aplicarán para tu escuela seleccionada, sobrescribiendo el calendario estatal."),
+        QStringLiteral(
+            "Estos cambios aplicarán para tu escuela seleccionada, sobrescribiendo el calendario estatal."),
         note);
     noteText->setWordWrap(true);
     noteText->setFont(AppFonts::font(13));
@@ -78,7 +81,8 @@ TrimestreDatesDialog::TrimestreDatesDialog(const std::array<AjustesLogic::RangoF
     m_cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setFlat(true);
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: #616161; background: transparent; border: none; padding: 8px 16px; }"));
+    m_cancel->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #616161; background: transparent; border: none; padding: 8px 16px; }"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = new QPushButton(QStringLiteral("Guardar"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));

@@ -13,12 +13,12 @@
 #include "widgets/outlined_dropdown.h"
 #include "widgets/switch.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
-#include <QAbstractButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -134,12 +134,14 @@ int main(int argc, char** argv) {
     addCentro(QStringLiteral("Escuela sin subir"));
     page->startLinkGoogle();
     QMessageBox* question = nullptr;
-    waitFor([&question] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("unsentChangesDialog") && w->isVisible())
-                question = qobject_cast<QMessageBox*>(w);
-        return question != nullptr;
-    }, 30000);
+    waitFor(
+        [&question] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("unsentChangesDialog") && w->isVisible())
+                    question = qobject_cast<QMessageBox*>(w);
+            return question != nullptr;
+        },
+        30000);
     if (question) {
         settle(100);
         save(question, QStringLiteral("dialog-link-unsent"));

@@ -88,11 +88,13 @@ public:
         QColor color;
     };
 
-    explicit BarLog(QWidget* window) : m_host(MessageBarHost::of(window)) {
+    explicit BarLog(QWidget* window)
+        : m_host(MessageBarHost::of(window)) {
         connect(m_host, &MessageBarHost::messageShown, this, [this](const QString& text) {
             QColor color;
             if (m_host->currentBar())
-                if (auto* label = m_host->currentBar()->findChild<QLabel*>(QStringLiteral("messageBarText"))) {
+                if (auto* label =
+                        m_host->currentBar()->findChild<QLabel*>(QStringLiteral("messageBarText"))) {
                     const auto match = QRegularExpression(QStringLiteral("color: (#[0-9a-fA-F]+)"))
                                            .match(label->styleSheet());
                     if (match.hasMatch())

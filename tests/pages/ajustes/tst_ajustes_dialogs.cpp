@@ -7,13 +7,13 @@
 #include "pages/ajustes/ajustes_test_support.h"
 
 #include "fixtures/log_capture.h"
-#include "pages/ajustes/storage_dialog.h"
-#include "pages/ajustes/trimestre_dates_dialog.h"
 #include "pages/ajustes/ajustes_rows.h"
 #include "pages/ajustes/palette_grid.h"
-#include "widgets/app_theme.h"
+#include "pages/ajustes/storage_dialog.h"
+#include "pages/ajustes/trimestre_dates_dialog.h"
 #include "services/preferences_service.h"
 #include "services/storage_actions.h"
+#include "widgets/app_theme.h"
 #include "widgets/date_picker_dialog.h"
 #include "widgets/outlined_dropdown.h"
 #include "widgets/switch.h"
@@ -42,7 +42,8 @@ SpanishDateRangePickerDialog* openPicker() {
 
 // Every key of the store that the local wipe keeps, with a value.
 void storeKeptKeys(UiFixture& ui) {
-    PreferencesService::saveMaestroProfile({QStringLiteral("Ana"), QStringLiteral("López"), QStringLiteral("femenino")});
+    PreferencesService::saveMaestroProfile(
+        {QStringLiteral("Ana"), QStringLiteral("López"), QStringLiteral("femenino")});
     PreferencesService::addSyncLog(QStringLiteral("Respaldo completo"));
     PreferencesService::saveEstadoMexico(QStringLiteral("Yucatán"));
     PreferencesService::setAutoSyncEnabled(false);
@@ -52,9 +53,12 @@ void storeKeptKeys(UiFixture& ui) {
     ui.store(QStringLiteral("profile_status_cache"), QStringLiteral("profileReady"));
 }
 
-const QStringList kRecordKeys{QStringLiteral("centros_trabajo"), QStringLiteral("grupos"),
-                              QStringLiteral("alumnos"),         QStringLiteral("asistencias"),
-                              QStringLiteral("evidencias_data"), QStringLiteral("calificaciones_data"),
+const QStringList kRecordKeys{QStringLiteral("centros_trabajo"),
+                              QStringLiteral("grupos"),
+                              QStringLiteral("alumnos"),
+                              QStringLiteral("asistencias"),
+                              QStringLiteral("evidencias_data"),
+                              QStringLiteral("calificaciones_data"),
                               QStringLiteral("rasgos_evaluacion_g-1")};
 
 } // namespace
@@ -94,9 +98,9 @@ private slots:
         QList<CentroTrabajo> centros;
         for (int i = 0; i < schools; ++i)
             centros.append(addCentro(QStringLiteral("Escuela %1").arg(i + 1)));
-        const CalendarioEscolar estatal = addCalendario(QStringLiteral("2025-2026 QRoo"), std::nullopt,
-                                                        QStringLiteral("Quintana Roo"),
-                                                        {festivo(QStringLiteral("2025-11-17"))});
+        const CalendarioEscolar estatal =
+            addCalendario(QStringLiteral("2025-2026 QRoo"), std::nullopt, QStringLiteral("Quintana Roo"),
+                          {festivo(QStringLiteral("2025-11-17"))});
         std::optional<CalendarioEscolar> propio;
         if (current == QLatin1String("own"))
             propio = addCalendario(QStringLiteral("Ciclo propio"), centros.at(loadedFor).id, std::nullopt,
@@ -275,7 +279,9 @@ private slots:
         QVERIFY(!page->autoSyncSwitch()->isChecked());
         BarLog bars(&ui.window);
         // The day's log file is shared by the rows of this test.
-        auto logged = [&log](const char* level, const QString& line) { return log.count(QLatin1String(level), line); };
+        auto logged = [&log](const char* level, const QString& line) {
+            return log.count(QLatin1String(level), line);
+        };
         const int videoBefore = logged("INFO", Texts::videoCacheLog);
         const int preferencesBefore = logged("INFO", Texts::preferencesLog);
         const int localBefore = logged("WARNING", Texts::localRecordLog);

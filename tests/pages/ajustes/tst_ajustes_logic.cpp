@@ -10,11 +10,12 @@ using namespace AjustesLogic;
 namespace {
 
 CentroTrabajo centro(const QString& id, bool deleted = false) {
-    return CentroTrabajo(id, QStringLiteral("Escuela ") + id, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                        deleted);
+    return CentroTrabajo(id, QStringLiteral("Escuela ") + id, std::nullopt, std::nullopt, std::nullopt,
+                         std::nullopt, deleted);
 }
 
-CalendarioEscolar calendario(const QString& id, std::optional<QString> centroId, std::optional<QString> estado) {
+CalendarioEscolar calendario(const QString& id, std::optional<QString> centroId,
+                             std::optional<QString> estado) {
     auto d = [](int y, int m, int day) { return QDate(y, m, day).startOfDay(); };
     EventoEspecial festivo = EventoEspecial::object();
     festivo["fecha"] = "2025-11-17";
@@ -56,15 +57,18 @@ private slots:
         QTest::addColumn<QDate>("inicio");
         QTest::addColumn<QDate>("fin");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("the Part's example") << QDate(2025, 8, 28) << QDate(2025, 11, 30)
-                                            << QStringLiteral("28 Ago 2025 - 30 Nov 2025");
+        QTest::newRow("the Part's example")
+            << QDate(2025, 8, 28) << QDate(2025, 11, 30) << QStringLiteral("28 Ago 2025 - 30 Nov 2025");
         QTest::newRow("no leading zero, across the year")
             << QDate(2025, 12, 1) << QDate(2026, 1, 5) << QStringLiteral("1 Dic 2025 - 5 Ene 2026");
         QTest::newRow("every other abbreviation")
             << QDate(2026, 2, 9) << QDate(2026, 3, 10) << QStringLiteral("9 Feb 2026 - 10 Mar 2026");
-        QTest::newRow("spring") << QDate(2026, 4, 1) << QDate(2026, 5, 31) << QStringLiteral("1 Abr 2026 - 31 May 2026");
-        QTest::newRow("summer") << QDate(2026, 6, 2) << QDate(2026, 7, 15) << QStringLiteral("2 Jun 2026 - 15 Jul 2026");
-        QTest::newRow("autumn") << QDate(2026, 9, 7) << QDate(2026, 10, 30) << QStringLiteral("7 Sep 2026 - 30 Oct 2026");
+        QTest::newRow("spring") << QDate(2026, 4, 1) << QDate(2026, 5, 31)
+                                << QStringLiteral("1 Abr 2026 - 31 May 2026");
+        QTest::newRow("summer") << QDate(2026, 6, 2) << QDate(2026, 7, 15)
+                                << QStringLiteral("2 Jun 2026 - 15 Jul 2026");
+        QTest::newRow("autumn") << QDate(2026, 9, 7) << QDate(2026, 10, 30)
+                                << QStringLiteral("7 Sep 2026 - 30 Oct 2026");
     }
 
     void textoRango() {
@@ -75,7 +79,8 @@ private slots:
     }
 
     void rangosDeUnCalendario() {
-        const auto rangos = rangosDe(calendario(QStringLiteral("x"), std::nullopt, QStringLiteral("Yucatán")));
+        const auto rangos =
+            rangosDe(calendario(QStringLiteral("x"), std::nullopt, QStringLiteral("Yucatán")));
         QCOMPARE(rangos[0], (RangoFechas{QDate(2025, 8, 25), QDate(2025, 11, 28)}));
         QCOMPARE(rangos[1], (RangoFechas{QDate(2025, 12, 1), QDate(2026, 3, 27)}));
         QCOMPARE(rangos[2], (RangoFechas{QDate(2026, 4, 6), QDate(2026, 7, 10)}));
@@ -87,17 +92,32 @@ private slots:
         QTest::addColumn<QString>("delCalendario");
         QTest::addColumn<QString>("destino");
         const QList<CentroTrabajo> dos{centro(QStringLiteral("a")), centro(QStringLiteral("b"))};
-        QTest::newRow("the school the store loaded for") << dos << "b" << "" << "b";
-        QTest::newRow("the loaded school before the calendar's") << dos << "b" << "a" << "b";
-        QTest::newRow("a loaded school no longer listed: the calendar's") << dos << "z" << "b" << "b";
-        QTest::newRow("nothing known: the first school") << dos << "" << "" << "a";
-        QTest::newRow("a state calendar of an unlisted school: the first") << dos << "" << "z" << "a";
+        QTest::newRow("the school the store loaded for") << dos << "b"
+                                                         << ""
+                                                         << "b";
+        QTest::newRow("the loaded school before the calendar's") << dos << "b"
+                                                                 << "a"
+                                                                 << "b";
+        QTest::newRow("a loaded school no longer listed: the calendar's") << dos << "z"
+                                                                          << "b"
+                                                                          << "b";
+        QTest::newRow("nothing known: the first school") << dos << ""
+                                                         << ""
+                                                         << "a";
+        QTest::newRow("a state calendar of an unlisted school: the first") << dos << ""
+                                                                           << "z"
+                                                                           << "a";
         QTest::newRow("deleted schools are skipped")
-            << QList<CentroTrabajo>{centro(QStringLiteral("a"), true), centro(QStringLiteral("b"))} << "a" << ""
+            << QList<CentroTrabajo>{centro(QStringLiteral("a"), true), centro(QStringLiteral("b"))} << "a"
+            << ""
             << "b";
         QTest::newRow("no school that is not deleted")
-            << QList<CentroTrabajo>{centro(QStringLiteral("a"), true)} << "" << "" << "";
-        QTest::newRow("no school at all") << QList<CentroTrabajo>{} << "a" << "a" << "";
+            << QList<CentroTrabajo>{centro(QStringLiteral("a"), true)} << ""
+            << ""
+            << "";
+        QTest::newRow("no school at all") << QList<CentroTrabajo>{} << "a"
+                                          << "a"
+                                          << "";
     }
 
     void escuelaDestino() {
@@ -106,8 +126,8 @@ private slots:
         QFETCH(QString, delCalendario);
         QFETCH(QString, destino);
         const CalendarioEscolar base = calendario(
-            QStringLiteral("cal"), delCalendario.isEmpty() ? std::nullopt : std::optional<QString>(delCalendario),
-            std::nullopt);
+            QStringLiteral("cal"),
+            delCalendario.isEmpty() ? std::nullopt : std::optional<QString>(delCalendario), std::nullopt);
         const auto escuela = AjustesLogic::escuelaDestino(
             centros, cargada.isEmpty() ? std::nullopt : std::optional<QString>(cargada), base);
         QCOMPARE(escuela ? escuela->id : QString(), destino);
@@ -117,19 +137,23 @@ private slots:
         QTest::addColumn<QString>("baseCentro");
         QTest::addColumn<QString>("baseEstado");
         QTest::addColumn<bool>("keepsId");
-        QTest::newRow("the school's own calendar keeps its id") << "a" << "" << true;
-        QTest::newRow("a state calendar becomes a new one") << "" << "Yucatán" << false;
-        QTest::newRow("another school's calendar becomes a new one") << "b" << "" << false;
-        QTest::newRow("the built-in calendar") << "" << "" << false;
+        QTest::newRow("the school's own calendar keeps its id") << "a"
+                                                                << "" << true;
+        QTest::newRow("a state calendar becomes a new one") << ""
+                                                            << "Yucatán" << false;
+        QTest::newRow("another school's calendar becomes a new one") << "b"
+                                                                     << "" << false;
+        QTest::newRow("the built-in calendar") << ""
+                                               << "" << false;
     }
 
     void calendarioEscuela() {
         QFETCH(QString, baseCentro);
         QFETCH(QString, baseEstado);
         QFETCH(bool, keepsId);
-        const CalendarioEscolar base =
-            calendario(QStringLiteral("cal-1"), baseCentro.isEmpty() ? std::nullopt : std::optional(baseCentro),
-                       baseEstado.isEmpty() ? std::nullopt : std::optional(baseEstado));
+        const CalendarioEscolar base = calendario(
+            QStringLiteral("cal-1"), baseCentro.isEmpty() ? std::nullopt : std::optional(baseCentro),
+            baseEstado.isEmpty() ? std::nullopt : std::optional(baseEstado));
         const std::array<RangoFechas, 3> rangos{RangoFechas{QDate(2025, 9, 1), QDate(2025, 11, 21)},
                                                 RangoFechas{QDate(2025, 11, 24), QDate(2026, 3, 13)},
                                                 RangoFechas{QDate(2026, 3, 16), QDate(2026, 7, 15)}};

@@ -23,9 +23,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -58,12 +58,12 @@ QMessageBox* unsentQuestion() {
     return nullptr;
 }
 
-const QStringList kBusyRows{QStringLiteral("uploadRow"),  QStringLiteral("downloadRow"),
-                            QStringLiteral("autoSyncRow"), QStringLiteral("seedDemoRow"),
+const QStringList kBusyRows{QStringLiteral("uploadRow"),     QStringLiteral("downloadRow"),
+                            QStringLiteral("autoSyncRow"),   QStringLiteral("seedDemoRow"),
                             QStringLiteral("removeDemoRow"), QStringLiteral("storageRow"),
                             QStringLiteral("reportRow")};
-const QStringList kFreeRows{QStringLiteral("datesRow"), QStringLiteral("estadoRow"), QStringLiteral("profileRow"),
-                            QStringLiteral("googleRow")};
+const QStringList kFreeRows{QStringLiteral("datesRow"), QStringLiteral("estadoRow"),
+                            QStringLiteral("profileRow"), QStringLiteral("googleRow")};
 
 } // namespace
 
@@ -229,10 +229,9 @@ private slots:
             QVERIFY(DemoSeederService::seedDemoSchool());
         QPointer<AjustesPage> page = openAjustes(f.ui);
         BarLog bars(&f.ui.window);
-        const QString expected =
-            action == QLatin1String("download") ? Texts::downloaded
-            : action == QLatin1String("seed")   ? Texts::seeded
-                                                : Texts::demoRemoved;
+        const QString expected = action == QLatin1String("download") ? Texts::downloaded
+                                 : action == QLatin1String("seed")   ? Texts::seeded
+                                                                     : Texts::demoRemoved;
         if (action == QLatin1String("download")) {
             page->askDownload();
             QTest::mouseClick(page->downloadDialog()->confirmButton(), Qt::LeftButton);
@@ -318,11 +317,13 @@ private slots:
         const auto state = QRegularExpression(QStringLiteral("name=\"state\" value=\"([^\"]+)\""))
                                .match(QString::fromUtf8(form->readAll()));
         QVERIFY(state.hasMatch());
-        QNetworkRequest post(QUrl(f.cloud.server().url().toString() + QStringLiteral("/auth/v1/google-standin")));
-        post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        QNetworkRequest post(
+            QUrl(f.cloud.server().url().toString() + QStringLiteral("/auth/v1/google-standin")));
+        post.setHeader(QNetworkRequest::ContentTypeHeader,
+                       QStringLiteral("application/x-www-form-urlencoded"));
         const QString email = AccountService::currentEmail();
-        QNetworkReply* back = network.post(post, "state=" + state.captured(1).toUtf8() + "&email=" +
-                                                     QUrl::toPercentEncoding(email));
+        QNetworkReply* back = network.post(post, "state=" + state.captured(1).toUtf8() +
+                                                     "&email=" + QUrl::toPercentEncoding(email));
         QVERIFY(waitFor([back] { return back->isFinished(); }));
         const QUrl returnLink(back->header(QNetworkRequest::LocationHeader).toUrl());
         QCOMPARE(returnLink.host(), QStringLiteral("login-callback"));
@@ -380,8 +381,9 @@ private slots:
             QVERIFY(labels.contains(QStringLiteral("Vincular de todos modos")));
             QVERIFY(page->isBusy());
             for (QAbstractButton* b : box->buttons())
-                if (b->text() == (answer == QLatin1String("stay") ? QStringLiteral("Quedarme")
-                                                                  : QStringLiteral("Vincular de todos modos")))
+                if (b->text() == (answer == QLatin1String("stay")
+                                      ? QStringLiteral("Quedarme")
+                                      : QStringLiteral("Vincular de todos modos")))
                     b->click();
         }
         QVERIFY(waitFor([page] { return !page->isBusy(); }, 30000));
@@ -486,7 +488,8 @@ private slots:
         AjustesPage* page = openAjustes(f.ui);
         BarLog bars(&f.ui.window);
         QCOMPARE(page->estadoDropdown()->currentIndex(), shown);
-        QCOMPARE(page->estadoDropdown()->value().toString(), stored.isEmpty() ? PreferencesService::defaultEstado : stored);
+        QCOMPARE(page->estadoDropdown()->value().toString(),
+                 stored.isEmpty() ? PreferencesService::defaultEstado : stored);
         // Other actions leave the stored value alone.
         QTest::mouseClick(page->autoSyncSwitch(), Qt::LeftButton);
         QCOMPARE(onDisk(f.ui, PreferencesService::keyEstadoMexico), stored.isEmpty() ? QString() : stored);
@@ -511,7 +514,8 @@ private slots:
         const int depth = f.ui.navigator->depth();
         QTest::mouseClick(row(page, QStringLiteral("profileRow")), Qt::LeftButton);
         QCOMPARE(f.ui.navigator->depth(), depth + 1);
-        QCOMPARE(QByteArray(f.ui.navigator->currentPage()->metaObject()->className()), QByteArray("EditarPerfilPage"));
+        QCOMPARE(QByteArray(f.ui.navigator->currentPage()->metaObject()->className()),
+                 QByteArray("EditarPerfilPage"));
         f.ui.navigator->pop(true);
         QVERIFY(waitFor([&] { return f.ui.navigator->currentPage() == page.data(); }));
         QVERIFY(page && !page->isBusy());
@@ -534,7 +538,8 @@ private slots:
         QVERIFY(!tiles.first()->isSelected());
         QCOMPARE(AppStores::current().theme().selectedThemeId(), chosen.id);
         QCOMPARE(onDisk(f.ui, ThemeProvider::preferenceKey), chosen.id);
-        QVERIFY(waitFor([&] { return AppTheme::instance()->targetPrimary() == QColor::fromRgba(chosen.color); }, 2000));
+        QVERIFY(waitFor(
+            [&] { return AppTheme::instance()->targetPrimary() == QColor::fromRgba(chosen.color); }, 2000));
         for (PaletteTile* t : tiles)
             QCOMPARE(t->isSelected(), t == tiles.at(4));
     }
