@@ -69,6 +69,7 @@ QString CalendarioProvider::textoDia(const QDate& fecha) {
 
 void CalendarioProvider::loadCalendario(const std::optional<QString>& centroTrabajoId,
                                         const QString& estado) {
+    m_centroCargado = centroTrabajoId && !centroTrabajoId->isEmpty() ? centroTrabajoId : std::nullopt;
     emit changed();
     try {
         if (centroTrabajoId && !centroTrabajoId->isEmpty()) {
@@ -108,8 +109,12 @@ void CalendarioProvider::loadCalendario(const std::optional<QString>& centroTrab
 }
 
 void CalendarioProvider::loadCalendarioByEstado(const QString& estado) {
-    if (!m_calendario || !m_calendario->centroTrabajoId)
+    if (!m_calendario || !m_calendario->centroTrabajoId) {
+        // The state's calendar now applies to the same school as before.
+        const std::optional<QString> centro = m_centroCargado;
         loadCalendario(std::nullopt, estado);
+        m_centroCargado = centro;
+    }
 }
 
 QList<EventoEspecial> CalendarioProvider::eventosParaEscuela(const QString& centroTrabajoId) const {
@@ -173,6 +178,7 @@ void CalendarioProvider::guardarEscuela(const QString& centroTrabajoId, const Ca
                                    calendario.estadoMexico, std::move(eventos), calendario.isActive);
         m_repository->saveCalendario(guardado);
         m_calendario = std::move(guardado);
+        m_centroCargado = centroTrabajoId;
         emit changed();
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Error saving local calendario: ") +

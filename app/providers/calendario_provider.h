@@ -37,6 +37,10 @@ public:
     // A new classifier over activeCalendario() on every call.
     CalendarioSEP util() const;
 
+    // The school of the last loadCalendario (a reload by state keeps it);
+    // none when that load named no school.
+    const std::optional<QString>& centroCargado() const { return m_centroCargado; }
+
     // An empty school id counts as none.
     void loadCalendario(const std::optional<QString>& centroTrabajoId, const QString& estado);
     // Reloads the state's calendar unless a school calendar is loaded.
@@ -73,4 +77,5 @@ private:
 
     std::unique_ptr<CalendarioRepository> m_repository;
     std::optional<CalendarioEscolar> m_calendario;
+    std::optional<QString> m_centroCargado;
 };

@@ -22,4 +22,12 @@ public:
     using ConfirmDiscard = std::function<QCoro::Task<bool>()>;
 
     static QCoro::Task<bool> signOutSafely(QPointer<QObject> context, ConfirmDiscard confirmDiscard);
+
+    // The first half of signOutSafely, for any step that could lose what
+    // has not reached the cloud (linking another account as well): waits
+    // for a running transfer, uploads when something is unsent, and when
+    // that leaves something unsent asks `confirmDiscard`. True to go on
+    // (nothing unsent, or the teacher accepted the loss), with no transfer
+    // running; false to stop, also when `context` went away meanwhile.
+    static QCoro::Task<bool> secureUnsentChanges(QPointer<QObject> context, ConfirmDiscard confirmDiscard);
 };

@@ -18,16 +18,14 @@ signals:
     void answered(bool discard);
 };
 
-} // namespace
-
-QCoro::Task<bool> askDiscardUnsentChanges(QWidget* context) {
+QCoro::Task<bool> ask(QWidget* context, QString text, QString goOn) {
     if (!context)
         co_return false;
-    auto* box = new QMessageBox(QMessageBox::Warning, UnsentChangesTexts::title, UnsentChangesTexts::text,
-                                QMessageBox::NoButton, context->window());
+    auto* box = new QMessageBox(QMessageBox::Warning, UnsentChangesTexts::title, text, QMessageBox::NoButton,
+                                context->window());
     box->setObjectName(QStringLiteral("unsentChangesDialog"));
     QPushButton* stay = box->addButton(UnsentChangesTexts::stay, QMessageBox::RejectRole);
-    QPushButton* leave = box->addButton(UnsentChangesTexts::signOutAnyway, QMessageBox::DestructiveRole);
+    QPushButton* leave = box->addButton(goOn, QMessageBox::DestructiveRole);
     box->setDefaultButton(stay);
     box->setEscapeButton(stay);
     auto* answer = new DiscardAnswer(box);
@@ -42,6 +40,18 @@ QCoro::Task<bool> askDiscardUnsentChanges(QWidget* context) {
     box->open();
     const bool discard = co_await qCoro(answer, &DiscardAnswer::answered);
     co_return bool(discard);
+}
+
+} // namespace
+
+QCoro::Task<bool> askDiscardUnsentChanges(QWidget* context) {
+    auto task = ask(context, UnsentChangesTexts::text, UnsentChangesTexts::signOutAnyway);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<bool> askLinkDespiteUnsentChanges(QWidget* context) {
+    auto task = ask(context, UnsentChangesTexts::linkText, UnsentChangesTexts::linkAnyway);
+    co_return co_await std::move(task);
 }
 
 #include "unsent_changes_dialog.moc"
