@@ -4,23 +4,16 @@
 #include "providers/theme_provider.h"
 #include "services/platform.h"
 #include "services/preferences_service.h"
+#include "services/videoteca_service.h"
 
 #include <QStringList>
-
-namespace {
-
-const QString kVideoCache = QStringLiteral("videoteca_cache_v1");
-const QString kVideoLastDownload = QStringLiteral("videoteca_last_download_v1");
-
-} // namespace
 
 namespace StorageActions {
 
 QCoro::Task<void> clearVideoCache() {
-    // Until the video library's service owns its cache, its two keys go here.
-    Platform::preferences().remove(kVideoCache);
-    Platform::preferences().remove(kVideoLastDownload);
-    co_return;
+    // The video library's service owns its cache keys.
+    auto task = VideotecaService::clearCache();
+    co_await std::move(task);
 }
 
 void resetAppPreferences() {
