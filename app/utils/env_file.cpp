@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -29,11 +30,19 @@ QString required(const QHash<QString, QString>& values, const QString& key, cons
 
 namespace EnvFile {
 
+QString locate(const QString& applicationDir) {
+    const QDir dir(applicationDir);
+    const QString bundled = QDir::cleanPath(dir.filePath(QStringLiteral("../Resources/assets/.env")));
+    if (QFileInfo(bundled).isFile())
+        return bundled;
+    return dir.filePath(QStringLiteral("assets/.env"));
+}
+
 QString defaultPath() {
     const QString overridden = qEnvironmentVariable("PLUMARIS_ENV_FILE");
     if (!overridden.isEmpty())
         return overridden;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets/.env"));
+    return locate(QCoreApplication::applicationDirPath());
 }
 
 QHash<QString, QString> parse(const QString& text) {

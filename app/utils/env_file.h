@@ -20,7 +20,14 @@ struct BackendSettings {
 
 namespace EnvFile {
 
-// "<application folder>/assets/.env", or PLUMARIS_ENV_FILE when it is set.
+// The .env that ships with the program in `applicationDir`: a macOS
+// bundle's "Contents/Resources/assets/.env" (the program is in
+// Contents/MacOS), else "assets/.env" beside the program (a build or a
+// Linux install). When neither exists, the one beside the program, so an
+// error names where it belongs.
+QString locate(const QString& applicationDir);
+
+// PLUMARIS_ENV_FILE when it is set, else locate(the program's folder).
 QString defaultPath();
 
 QHash<QString, QString> parse(const QString& text);

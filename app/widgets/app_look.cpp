@@ -9,17 +9,26 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QStyleFactory>
 #include <QTranslator>
 
 namespace {
 
-// Where the fonts may be: beside a macOS bundle's binary, in the source
-// tree's assets, then where Debian's font packages put them.
-QStringList fontFolders() {
-    QStringList dirs;
+Q_LOGGING_CATEGORY(fontLog, "plumaris.fonts")
+
+// The fonts the program ships with: a macOS bundle's resources, or the
+// "fonts" folder beside the program (a Linux install). They are the known
+// versions, so they are taken even where the system has the family.
+QStringList shippedFontFolders() {
     const QString appDir = QCoreApplication::applicationDirPath();
-    dirs << appDir + QStringLiteral("/../Resources/fonts") << appDir + QStringLiteral("/fonts");
+    return {QDir::cleanPath(appDir + QStringLiteral("/../Resources/fonts")), appDir + QStringLiteral("/fonts")};
+}
+
+// Where a family the system lacks may still be: the source tree's assets,
+// then where Debian's font packages put them.
+QStringList fallbackFontFolders() {
+    QStringList dirs;
 #ifdef PLUMARIS_ASSETS_DIR
     dirs << QStringLiteral(PLUMARIS_ASSETS_DIR "/fonts");
 #endif
@@ -34,19 +43,29 @@ bool familyAvailable(const QString& family) {
     return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
 }
 
-// Registers the files matching `pattern` from the first folder that has
-// them, unless the family is already known to the system.
-void ensureFamily(const QString& family, const QStringList& patterns) {
-    if (familyAvailable(family))
-        return;
-    for (const QString& dir : fontFolders()) {
+// Registers the files matching `patterns` from the first of `dirs` that
+// gives the family.
+bool loadFrom(const QStringList& dirs, const QString& family, const QStringList& patterns) {
+    for (const QString& dir : dirs) {
         const QStringList files = QDir(dir).entryList(patterns, QDir::Files);
         bool loaded = false;
-        for (const QString& file : files)
-            loaded |= QFontDatabase::addApplicationFont(QDir(dir).filePath(file)) >= 0;
+        for (const QString& file : files) {
+            const QString path = QDir(dir).filePath(file);
+            if (QFontDatabase::addApplicationFont(path) >= 0) {
+                loaded = true;
+                qCDebug(fontLog).noquote() << "Font" << family << "from" << path;
+            }
+        }
         if (loaded && familyAvailable(family))
-            return;
+            return true;
     }
+    return false;
+}
+
+void ensureFamily(const QString& family, const QStringList& patterns) {
+    if (loadFrom(shippedFontFolders(), family, patterns) || familyAvailable(family) ||
+        loadFrom(fallbackFontFolders(), family, patterns))
+        return;
     qWarning().noquote() << "Font not found:" << family;
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/confirm_dialog.h"
 
 #include "widgets/material_colors.h"
+#include "widgets/modal_barrier.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     setObjectName(QStringLiteral("confirmDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
+    ModalBarrier::install(this);
     setWindowTitle(title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);

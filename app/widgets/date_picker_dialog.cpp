@@ -3,6 +3,7 @@
 #include "app_look.h"
 #include "material_colors.h"
 #include "material_icons.h"
+#include "modal_barrier.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -141,6 +142,7 @@ SpanishDatePickerDialog::SpanishDatePickerDialog(QWidget* parent, const QDate& i
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Seleccionar fecha"));
     setModal(true);
+    ModalBarrier::install(this);
     setLocale(spanish());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -192,6 +194,7 @@ SpanishDateRangePickerDialog::SpanishDateRangePickerDialog(QWidget* parent, cons
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Seleccionar periodo"));
     setModal(true);
+    ModalBarrier::install(this);
     setLocale(spanish());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

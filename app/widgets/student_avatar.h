@@ -4,9 +4,10 @@
 
 #include <QString>
 
-// A student's round avatar: a face in pink on pink 50 for "femenino"
-// (any letter case), in blue on blue 50 for anything else. Object name
-// "avatarFemenino" or "avatarMasculino".
+// A student's round avatar: a face with long hair in pink 400 on pink 50
+// for "femenino" (any letter case), the icon font's face in blue 400 on
+// blue 50 for anything else. Object name "avatarFemenino" or
+// "avatarMasculino"; the face inside is "avatarIcon".
 class StudentAvatar : public Card {
     Q_OBJECT
 public:

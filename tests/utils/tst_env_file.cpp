@@ -1,6 +1,8 @@
 #include "utils/env_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +14,8 @@ private Q_SLOTS:
     void refusesWhatCannotStart_data();
     void refusesWhatCannotStart();
     void overriddenByTheEnvironment();
+    void foundWhereTheProgramShipsIt_data();
+    void foundWhereTheProgramShipsIt();
 };
 
 namespace {
@@ -79,6 +83,39 @@ void TestEnvFile::overriddenByTheEnvironment() {
     QCOMPARE(EnvFile::defaultPath(), QStringLiteral("/tmp/elsewhere/.env"));
     qunsetenv("PLUMARIS_ENV_FILE");
     QVERIFY(EnvFile::defaultPath().endsWith(QStringLiteral("/assets/.env")));
+}
+
+void TestEnvFile::foundWhereTheProgramShipsIt_data() {
+    QTest::addColumn<QStringList>("files");  // made under the temporary root
+    QTest::addColumn<QString>("programDir"); // the program's folder, under the root
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("macOS bundle") << QStringList{QStringLiteral("Q.app/Contents/Resources/assets/.env")}
+                                  << "Q.app/Contents/MacOS" << "Q.app/Contents/Resources/assets/.env";
+    QTest::newRow("bundle resources win over a stray copy")
+        << QStringList{QStringLiteral("Q.app/Contents/Resources/assets/.env"),
+                       QStringLiteral("Q.app/Contents/MacOS/assets/.env")}
+        << "Q.app/Contents/MacOS" << "Q.app/Contents/Resources/assets/.env";
+    QTest::newRow("build or Linux install") << QStringList{QStringLiteral("lib/q/assets/.env")} << "lib/q"
+                                            << "lib/q/assets/.env";
+    QTest::newRow("nowhere: named beside the program") << QStringList{} << "Q.app/Contents/MacOS"
+                                                       << "Q.app/Contents/MacOS/assets/.env";
+    QTest::newRow("a folder named .env is no file")
+        << QStringList{QStringLiteral("Q.app/Contents/Resources/assets/.env/x")} << "Q.app/Contents/MacOS"
+        << "Q.app/Contents/MacOS/assets/.env";
+}
+
+void TestEnvFile::foundWhereTheProgramShipsIt() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, programDir);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(programDir);
+    for (const QString& file : files) {
+        QDir(root.path()).mkpath(QFileInfo(root.filePath(file)).path());
+        QFile f(root.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(EnvFile::locate(root.filePath(programDir)), root.filePath(expected));
 }
 
 QTEST_MAIN(TestEnvFile)

@@ -2,6 +2,10 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icon_button.h"
 #include "widgets/student_avatar.h"
+#include "widgets/material_colors.h"
+#include "widgets/material_icons.h"
+
+#include "kit_test_support.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -27,6 +31,38 @@ private Q_SLOTS:
         QCOMPARE(avatar.femenino(), femenino);
         QCOMPARE(avatar.objectName(), femenino ? QStringLiteral("avatarFemenino") : QStringLiteral("avatarMasculino"));
         QCOMPARE(avatar.size(), QSize(36, 36));
+    }
+
+    // The face with long hair is the kit's own drawing: hair down both
+    // sides, the face open in the middle, at any size.
+    void femaleAvatarDrawsItsOwnIcon_data() {
+        QTest::addColumn<int>("diameter");
+        QTest::newRow("list row") << 36;
+        QTest::newRow("large") << 72;
+    }
+    void femaleAvatarDrawsItsOwnIcon() {
+        QFETCH(int, diameter);
+        StudentAvatar avatar(QStringLiteral("Femenino"), diameter);
+        QVERIFY(!avatar.findChild<IconLabel*>());
+        QWidget* icon = avatar.findChild<QWidget*>(QStringLiteral("avatarIcon"));
+        QVERIFY(icon);
+        avatar.show();
+        const QImage image = avatar.grab().toImage();
+        maybeSaveShot(&avatar, QStringLiteral("avatar_femenino_%1").arg(diameter));
+        const QRect box = icon->geometry();
+        // A point of the 24-unit icon's grid, in the avatar.
+        const auto at = [&](double x, double y) {
+            return QColor(image.pixel(box.x() + int(x * box.width() / 24), box.y() + int(y * box.height() / 24)));
+        };
+        const auto near = [](const QColor& a, QRgb b) {
+            return qAbs(a.red() - qRed(b)) < 30 && qAbs(a.green() - qGreen(b)) < 30 && qAbs(a.blue() - qBlue(b)) < 30;
+        };
+        QVERIFY2(near(at(5, 17), MaterialColors::pink400), "hair on the left");
+        QVERIFY2(near(at(19, 17), MaterialColors::pink400), "hair on the right");
+        QVERIFY2(near(at(12, 12), MaterialColors::pink50), "the face is open");
+        QVERIFY2(near(at(9.7, 13.3), MaterialColors::pink400), "an eye");
+        QVERIFY(countPixels(image, QColor(MaterialColors::pink400), 30) > diameter * diameter / 16);
+        QCOMPARE(countPixels(image, QColor(MaterialColors::blue400), 30), 0);
     }
 
     // A group's or school's name in a title is text, whatever it holds.

@@ -644,9 +644,12 @@ QCoro::Task<void> DashboardPage::launchWhatsApp(QPointer<DashboardPage> self) {
     const QUrl url = SupportContact::chatUrl(SupportContact::load());
     bool opened = false;
     try {
+        // Without a support number there is nothing to open.
         const plumaris::plugins::UrlOpenerClient opener(Platform::messenger());
-        if (co_await opener.canOpen(url))
-            opened = co_await opener.open(url, plumaris::plugins::LaunchMode::externalApplication);
+        if (!url.isEmpty()) {
+            if (co_await opener.canOpen(url))
+                opened = co_await opener.open(url, plumaris::plugins::LaunchMode::externalApplication);
+        }
     } catch (const std::exception& e) {
         warn("support link", e);
     }

@@ -13,6 +13,7 @@
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
 #include "widgets/message_bar_host.h"
+#include "widgets/modal_barrier.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -90,6 +91,7 @@ QuickRollCallDialog::QuickRollCallDialog(const Grupo& grupo, const QDate& day, c
     setObjectName(QStringLiteral("quickRollCallDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Pase de Lista Rápido"));
+    ModalBarrier::install(this);
     setFixedWidth(dialogWidth);
     setMaximumHeight(maxDialogHeight);
     setStyleSheet(QStringLiteral("QDialog#quickRollCallDialog { background: white; }"));

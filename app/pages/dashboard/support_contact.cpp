@@ -2,17 +2,20 @@
 
 #include "utils/env_file.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace SupportContact {
 
 Settings load(const QString& envFilePath) {
     Settings settings;
-    QFile file(envFilePath.isEmpty() ? EnvFile::defaultPath() : envFilePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return settings;
-    const auto values = EnvFile::parse(QString::fromUtf8(file.readAll()));
+    const QString path = envFilePath.isEmpty() ? EnvFile::defaultPath() : envFilePath;
+    QFile file(path);
+    QHash<QString, QString> values;
+    if (file.open(QIODevice::ReadOnly))
+        values = EnvFile::parse(QString::fromUtf8(file.readAll()));
     const QString address = values.value(QStringLiteral("SUPPORT_CHAT_ADDRESS")).trimmed();
     const QUrl parsed(address, QUrl::StrictMode);
     if (!address.isEmpty() && parsed.isValid() &&
@@ -23,10 +26,17 @@ Settings load(const QString& envFilePath) {
     const QString phone = values.value(QStringLiteral("SUPPORT_PHONE")).trimmed();
     if (digits.match(phone).hasMatch())
         settings.phone = phone;
+    else if (phone.isEmpty())
+        qWarning().noquote() << "The support chat has no number: SUPPORT_PHONE is not set in" << path;
+    else
+        qWarning().noquote() << "The support chat has no number: SUPPORT_PHONE in" << path
+                             << "is not a phone number (digits only, country code first)";
     return settings;
 }
 
 QUrl chatUrl(const Settings& settings) {
+    if (settings.phone.isEmpty())
+        return {};
     QString address = settings.chatAddress;
     if (!address.endsWith(u'/'))
         address += u'/';

@@ -13,25 +13,27 @@
 //   SUPPORT_PHONE=5219991234567
 //
 // The phone in international form, digits only (country code, then the
-// number). A key that is missing or empty, an address that is not an
-// http(s) link, or a phone with anything but digits keeps the default
-// below.
+// number). An address that is missing or not an http(s) link keeps the
+// default below. There is no default phone: a deployment that forgets it
+// must not send teachers' help chats to somebody else's number, so without
+// a usable SUPPORT_PHONE there is no link, and the console says which key
+// is missing.
 namespace SupportContact {
 
 inline const QString defaultChatAddress = QStringLiteral("https://wa.me/");
-inline const QString defaultPhone = QStringLiteral("5219991234567");
 inline const QString helpText = QStringLiteral("Hola, necesito ayuda con Plumaris App.");
 
 struct Settings {
     QString chatAddress = defaultChatAddress;
-    QString phone = defaultPhone;
+    QString phone; // empty: not set
 };
 
 // The settings of the environment file at `envFilePath` (the app's own
-// when empty), each falling back to its default.
+// when empty). Warns on the console, naming the key, when the phone is
+// missing or unusable.
 Settings load(const QString& envFilePath = {});
 
-// The chat link with the help text filled in.
+// The chat link with the help text filled in; empty without a phone.
 QUrl chatUrl(const Settings& settings);
 
 } // namespace SupportContact

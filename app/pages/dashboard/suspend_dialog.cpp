@@ -2,6 +2,7 @@
 
 #include "pages/dashboard/dashboard_look.h"
 #include "widgets/material_colors.h"
+#include "widgets/modal_barrier.h"
 #include "widgets/outlined_text_field.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ SuspendDialog::SuspendDialog(const QDate& day, QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("suspendDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Suspender Clases"));
+    ModalBarrier::install(this);
     setFixedWidth(440);
     setStyleSheet(QStringLiteral("QDialog#suspendDialog { background: white; }"));
     auto* column = new QVBoxLayout(this);

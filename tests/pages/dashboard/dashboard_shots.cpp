@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 
 using namespace dashtest;
@@ -30,6 +31,17 @@ void wait(int ms) {
 
 QString shotDir() {
     return QDir::temp().filePath(QStringLiteral("dashboard-shots"));
+}
+
+// The window, dimmed under its open dialog, with the dialog drawn where it
+// stands over it.
+void saveOver(QWidget* window, QDialog* dialog, const QString& name) {
+    QImage image = window->grab().toImage();
+    QPainter p(&image);
+    p.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
+    p.end();
+    QDir().mkpath(shotDir());
+    image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")));
 }
 
 void saveWidget(QWidget* w, const QString& name) {
@@ -141,11 +153,13 @@ int main(int argc, char** argv) {
         QuickRollCallDialog* roll = page->showTomarAsistenciaModal();
         wait(150);
         saveWidget(roll, QStringLiteral("dashboard-roll-call"));
+        saveOver(&ui.window, roll, QStringLiteral("dashboard-roll-call-over-page"));
         roll->reject();
         SuspendDialog* suspend = page->showSuspenderClaseModal();
         suspend->reasonField()->lineEdit()->setText(QStringLiteral("Junta de padres"));
         wait(150);
         saveWidget(suspend, QStringLiteral("dashboard-suspend-dialog"));
+        saveOver(&ui.window, suspend, QStringLiteral("dashboard-suspend-over-page"));
         suspend->reject();
         settle();
     }

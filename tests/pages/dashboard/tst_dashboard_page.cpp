@@ -31,6 +31,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -499,22 +501,32 @@ private slots:
 
     void supportLink_data() {
         QTest::addColumn<QString>("envText"); // empty: no file at all
-        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("url");     // empty: no link
+        QTest::addColumn<QString>("warning"); // what the console says, if anything
 
-        const QString byDefault =
-            QStringLiteral("https://wa.me/5219991234567?text=Hola%2C%20necesito%20ayuda%20con%20Plumaris%20App.");
-        QTest::newRow("no environment file") << QString() << byDefault;
-        QTest::newRow("keys not set") << QStringLiteral("SUPABASE_URL=http://127.0.0.1:1\n") << byDefault;
+        const QString help = QStringLiteral("?text=Hola%2C%20necesito%20ayuda%20con%20Plumaris%20App.");
+        const QString notSet = QStringLiteral("SUPPORT_PHONE is not set");
+        QTest::newRow("no environment file") << QString() << QString() << notSet;
+        QTest::newRow("keys not set") << QStringLiteral("SUPABASE_URL=http://127.0.0.1:1\n") << QString() << notSet;
+        QTest::newRow("phone empty") << QStringLiteral("SUPPORT_PHONE=\n") << QString() << notSet;
+        QTest::newRow("phone only: the default address")
+            << QStringLiteral("SUPPORT_PHONE=529981112233\n") << QStringLiteral("https://wa.me/529981112233") + help
+            << QString();
         QTest::newRow("both set")
             << QStringLiteral("SUPPORT_CHAT_ADDRESS=https://chat.example.mx/c\nSUPPORT_PHONE=\"529981112233\"\n")
-            << QStringLiteral("https://chat.example.mx/c/529981112233?text=Hola%2C%20necesito%20ayuda%20con%20Plumaris%20App.");
+            << QStringLiteral("https://chat.example.mx/c/529981112233") + help << QString();
         QTest::newRow("not a web address, not a number")
-            << QStringLiteral("SUPPORT_CHAT_ADDRESS=javascript:alert(1)\nSUPPORT_PHONE=52 998?x=1\n") << byDefault;
+            << QStringLiteral("SUPPORT_CHAT_ADDRESS=javascript:alert(1)\nSUPPORT_PHONE=52 998?x=1\n") << QString()
+            << QStringLiteral("SUPPORT_PHONE in .* is not a phone number");
+        QTest::newRow("a bad address keeps the default one")
+            << QStringLiteral("SUPPORT_CHAT_ADDRESS=javascript:alert(1)\nSUPPORT_PHONE=529981112233\n")
+            << QStringLiteral("https://wa.me/529981112233") + help << QString();
     }
 
     void supportLink() {
         QFETCH(QString, envText);
         QFETCH(QString, url);
+        QFETCH(QString, warning);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral(".env"));
         if (!envText.isEmpty()) {
@@ -522,14 +534,37 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(envText.toUtf8());
         }
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("SUPPORT_")));
         const QUrl chat = SupportContact::chatUrl(SupportContact::load(path));
         QCOMPARE(chat.toString(QUrl::FullyEncoded), url);
-        QCOMPARE(QUrlQuery(chat).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
-                 QStringLiteral("Hola, necesito ayuda con Plumaris App."));
+        if (!url.isEmpty())
+            QCOMPARE(QUrlQuery(chat).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
+                     QStringLiteral("Hola, necesito ayuda con Plumaris App."));
+    }
+
+    void supportLinkNotOpened_data() {
+        QTest::addColumn<QString>("envText");
+        QTest::addColumn<bool>("warned");
+        // No number shipped: no link at all, and the console names the key.
+        QTest::newRow("no SUPPORT_PHONE") << QStringLiteral("SUPABASE_URL=http://127.0.0.1:9\n") << true;
+        // A number, but no URL opener answers here.
+        QTest::newRow("nothing opens it") << QStringLiteral("SUPPORT_PHONE=529981112233\n") << false;
     }
 
     void supportLinkNotOpened() {
-        // No URL opener answers here: the bar tells the teacher.
+        QFETCH(QString, envText);
+        QFETCH(bool, warned);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral(".env"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(envText.toUtf8());
+        }
+        qputenv("PLUMARIS_ENV_FILE", path.toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("PLUMARIS_ENV_FILE"); });
         UiFixture ui;
         pinToday(kToday);
         addGrupo(addCentro(QStringLiteral("Escuela Uno")), QStringLiteral("1º"), QStringLiteral("A"));
@@ -537,6 +572,9 @@ private slots:
         auto* button = child<QPushButton>(page, QStringLiteral("supportButton"));
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("Contactar Soporte"));
+        if (warned)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SUPPORT_PHONE is not set in ") +
+                                                                  QRegularExpression::escape(path)));
         button->click();
         QTRY_COMPARE(barText(ui), QStringLiteral("No se pudo abrir WhatsApp."));
     }

@@ -8,6 +8,10 @@
 #include "providers/asistencia_provider.h"
 #include "repositories/local_asistencia_repository.h"
 #include "widgets/busy_button.h"
+#include "widgets/modal_barrier.h"
+#include "pages/dashboard/suspend_dialog.h"
+
+#include <QPointer>
 
 #include <QSet>
 
@@ -218,6 +222,37 @@ private slots:
             QCOMPARE(after.at(i).id, existing.at(i).id);
         QCOMPARE(letra(after.at(1).estado), letra(EstadoAsistencia::presente));
         QCOMPARE(tileStatus(tiles(page).last()), QStringLiteral("33%"));
+    }
+
+    // Both of the dashboard's dialogs dim the page under them while open.
+    void dialogsDimThePage_data() {
+        QTest::addColumn<bool>("suspend");
+        QTest::newRow("quick roll call") << false;
+        QTest::newRow("suspend dialog") << true;
+    }
+    void dialogsDimThePage() {
+        QFETCH(bool, suspend);
+        UiFixture ui;
+        pinToday(kToday);
+        clase();
+        DashboardPage* page = openDashboard(ui);
+        const QPoint spot(page->window()->width() / 2, page->window()->height() - 20);
+        const QColor before(page->window()->grab().toImage().pixel(spot));
+        QDialog* dialog = suspend ? static_cast<QDialog*>(page->showSuspenderClaseModal()) : openRollCall(page);
+        QVERIFY(dialog);
+        QPointer<ModalBarrier> barrier = ModalBarrier::of(dialog);
+        QVERIFY(barrier);
+        QCOMPARE(barrier->parentWidget(), page->window());
+        QCOMPARE(barrier->geometry(), page->window()->rect());
+        QVERIFY(barrier->isVisible());
+        // Black at 54 % over what was there.
+        const QColor dimmed(page->window()->grab().toImage().pixel(spot));
+        for (const auto& [was, is] : {std::pair{before.red(), dimmed.red()}, std::pair{before.green(), dimmed.green()},
+                                      std::pair{before.blue(), dimmed.blue()}})
+            QVERIFY2(qAbs(is - was * 117 / 255) <= 2, qPrintable(QStringLiteral("%1 -> %2").arg(was).arg(is)));
+        dialog->reject();
+        QVERIFY(!barrier);
+        QVERIFY(page->window()->findChildren<ModalBarrier*>().isEmpty());
     }
 };
 
