@@ -1,5 +1,7 @@
 #include "pages/ajustes/storage_dialog.h"
 
+#include "widgets/modal_barrier.h"
+
 #include "widgets/app_look.h"
 
 #include <QCheckBox>
@@ -14,6 +16,7 @@ const QString kRed = QStringLiteral("#F44336"); // red 500
 
 StorageDialog::StorageDialog(QWidget* parent)
     : QDialog(parent) {
+    ModalBarrier::install(this);
     setObjectName(QStringLiteral("storageDialog"));
     setWindowTitle(QStringLiteral("Gestión de Almacenamiento Local"));
     setModal(true);

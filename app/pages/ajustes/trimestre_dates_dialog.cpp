@@ -1,5 +1,7 @@
 #include "pages/ajustes/trimestre_dates_dialog.h"
 
+#include "widgets/modal_barrier.h"
+
 #include "pages/ajustes/ajustes_rows.h"
 #include "widgets/app_look.h"
 #include "widgets/date_picker_dialog.h"
@@ -16,6 +18,7 @@ TrimestreDatesDialog::TrimestreDatesDialog(const std::array<AjustesLogic::RangoF
                                            QWidget* parent)
     : QDialog(parent)
     , m_rangos(rangos) {
+    ModalBarrier::install(this);
     setObjectName(QStringLiteral("trimestreDatesDialog"));
     setWindowTitle(QStringLiteral("Configurar Trimestres"));
     setModal(true);

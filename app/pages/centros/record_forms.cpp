@@ -1,5 +1,7 @@
 #include "pages/centros/record_forms.h"
 
+#include "widgets/modal_barrier.h"
+
 #include "pages/centros/centros_logic.h"
 #include "providers/alumno_provider.h"
 #include "providers/app_stores.h"
@@ -292,6 +294,7 @@ QString AddAlumnoPage::write() {
 
 QDialog* openRecordForm(QWidget* opener, RecordFormPage* form) {
     auto* dialog = new QDialog(opener ? opener->window() : nullptr);
+    ModalBarrier::install(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("recordFormDialog"));
     dialog->setWindowTitle(form->appBar()->title());

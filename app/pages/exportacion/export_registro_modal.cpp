@@ -1,5 +1,7 @@
 #include "pages/exportacion/export_registro_modal.h"
 
+#include "widgets/modal_barrier.h"
+
 #include "plugins/folder_picker/folder_picker_client.h"
 #include "plugins/url_opener/url_opener_client.h"
 #include "providers/alumno_provider.h"
@@ -163,6 +165,7 @@ void ExportSectionCard::paintState(qreal t) {
 
 ExportRegistroModal::ExportRegistroModal(QString grupoId, QString grupoNombre, int trimestre, QWidget* parent)
     : QDialog(parent), m_grupoId(std::move(grupoId)), m_grupoNombre(std::move(grupoNombre)), m_trimestre(trimestre) {
+    ModalBarrier::install(this);
     setObjectName(QStringLiteral("exportRegistroModal"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);

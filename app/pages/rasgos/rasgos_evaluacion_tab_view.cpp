@@ -1,5 +1,7 @@
 #include "pages/rasgos/rasgos_evaluacion_tab_view.h"
 
+#include "widgets/modal_barrier.h"
+
 #include "pages/rasgos/rasgos_logic.h"
 #include "providers/app_stores.h"
 #include "providers/campos_formativos.h"
@@ -78,6 +80,7 @@ private:
 RasgoDialog::RasgoDialog(const QString& title, const QString& confirmText, const QString& nombre,
                          const QString& porcentaje, const QString& help, QWidget* parent)
     : QDialog(parent) {
+    ModalBarrier::install(this);
     setObjectName(QStringLiteral("rasgoDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);

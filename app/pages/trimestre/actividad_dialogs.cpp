@@ -1,5 +1,7 @@
 #include "pages/trimestre/actividad_dialogs.h"
 
+#include "widgets/modal_barrier.h"
+
 #include "pages/trimestre/trimestre_logic.h"
 #include "pages/trimestre/trimestre_look.h"
 #include "utils/fecha_texto.h"
@@ -20,6 +22,7 @@ using namespace MaterialColors;
 namespace Look = TrimestreLook;
 
 SinRasgosDialog::SinRasgosDialog(const QString& campo, QWidget* parent) : QDialog(parent) {
+    ModalBarrier::install(this);
     setObjectName(QStringLiteral("sinRasgosDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);

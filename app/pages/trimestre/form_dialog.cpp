@@ -1,5 +1,7 @@
 #include "pages/trimestre/form_dialog.h"
 
+#include "widgets/modal_barrier.h"
+
 #include "pages/trimestre/trimestre_look.h"
 #include "widgets/busy_button.h"
 #include "widgets/material_colors.h"
@@ -15,6 +17,7 @@ namespace Look = TrimestreLook;
 FormDialog::FormDialog(const QString& icon, const QColor& iconColor, const QString& title,
                        const QString& confirmText, const QColor& confirmColor, QWidget* parent)
     : QDialog(parent) {
+    ModalBarrier::install(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     setWindowTitle(title);
