@@ -1,4 +1,7 @@
 #include "app_look.h"
+#include <QPalette>
+#include <QLabel>
+#include "widgets/app_theme.h"
 
 #include "providers/app_theme_data.h"
 
@@ -128,3 +131,34 @@ bool iconFontAvailable() {
 }
 
 } // namespace AppFonts
+
+namespace AppLabels {
+
+QLabel* plain(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setFont(AppFonts::font(pixelSize, weight));
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    return l;
+}
+
+} // namespace AppLabels
+
+namespace AppColors {
+
+QColor primary() {
+    const QColor current = AppTheme::instance()->primary();
+    return current.isValid() ? current : QApplication::palette().color(QPalette::Highlight);
+}
+
+QColor tint(const QColor& color, qreal alpha) {
+    const QColor c = color.toRgb();
+    auto mix = [alpha](int channel) { return int(255 + (channel - 255) * alpha + 0.5); };
+    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+}
+
+} // namespace AppColors
+

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -28,3 +29,26 @@ QFont iconFont(int pixelSize);
 bool iconFontAvailable();
 
 } // namespace AppFonts
+
+class QLabel;
+class QWidget;
+
+namespace AppLabels {
+
+// A label in the app's font and a colour, of plain text: record names,
+// downloaded titles and typed names are never read as markup.
+QLabel* plain(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+              QWidget* parent = nullptr);
+
+} // namespace AppLabels
+
+namespace AppColors {
+
+// The primary colour on screen now, or the palette's highlight before any
+// theme is followed.
+QColor primary();
+// `color` at `alpha` over white, as an opaque colour.
+QColor tint(const QColor& color, qreal alpha);
+
+} // namespace AppColors
+

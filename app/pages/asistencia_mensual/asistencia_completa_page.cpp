@@ -1,5 +1,7 @@
 #include "pages/asistencia_mensual/asistencia_completa_page.h"
 
+#include "widgets/app_look.h"
+
 #include "pages/asistencia_mensual/asistencia_grid_model.h"
 #include "pages/asistencia_mensual/asistencia_grid_view.h"
 #include "pages/asistencia_mensual/asistencia_mensual_logic.h"
@@ -45,16 +47,7 @@ QDate today() {
 }
 
 QLabel* plainLabel(const QString& text, int px, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
+    return AppLabels::plain(text, px, weight, color, parent);
 }
 
 // A 20 x 20 rounded box of the legends.

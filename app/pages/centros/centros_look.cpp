@@ -1,5 +1,7 @@
 #include "pages/centros/centros_look.h"
 
+#include "widgets/app_look.h"
+
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
 #include "widgets/circular_spinner.h"
@@ -14,16 +16,7 @@
 namespace CentrosLook {
 
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
+    return AppLabels::plain(text, pixelSize, weight, color, parent);
 }
 
 Card* circleIcon(const QString& icon, int diameter, int iconSize, const QColor& background, const QColor& color,

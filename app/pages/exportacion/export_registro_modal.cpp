@@ -50,12 +50,7 @@ namespace {
 constexpr int kDialogWidth = 420;
 
 QLabel* label(const QString& text, int px, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(AppFonts::font(px, weight));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
+    return AppLabels::plain(text, px, weight, color, parent);
 }
 
 void setColor(QLabel* l, const QColor& color) {

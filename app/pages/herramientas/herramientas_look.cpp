@@ -15,7 +15,7 @@
 namespace HerramientasLook {
 
 QColor primary() {
-    return AppTheme::instance()->primary();
+    return AppColors::primary();
 }
 
 QColor withOpacity(const QColor& color, qreal opacity) {
@@ -25,8 +25,7 @@ QColor withOpacity(const QColor& color, qreal opacity) {
 }
 
 QColor tint(const QColor& color, qreal opacity) {
-    auto mix = [opacity](int over, int under) { return int(qRound(over * opacity + under * (1 - opacity))); };
-    return QColor(mix(color.red(), 255), mix(color.green(), 255), mix(color.blue(), 255));
+    return AppColors::tint(color, opacity);
 }
 
 QString css(const QColor& color) {

@@ -1,5 +1,7 @@
 #include "pages/rasgos/rasgos_evaluacion_tab_view.h"
 
+#include "widgets/app_look.h"
+
 #include "widgets/modal_barrier.h"
 
 #include "pages/rasgos/rasgos_logic.h"
@@ -36,16 +38,7 @@ namespace Logic = RasgosLogic;
 namespace {
 
 QLabel* plainLabel(const QString& text, int px, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
+    return AppLabels::plain(text, px, weight, color, parent);
 }
 
 QWidget* divider(QWidget* parent) {

@@ -19,25 +19,15 @@ using namespace MaterialColors;
 namespace TrimestreLook {
 
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setFont(AppFonts::font(pixelSize, weight));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
+    return AppLabels::plain(text, pixelSize, weight, color, parent);
 }
 
 QColor primary() {
-    const QColor current = AppTheme::instance()->primary();
-    return current.isValid() ? current : QApplication::palette().color(QPalette::Highlight);
+    return AppColors::primary();
 }
 
 QColor tint(const QColor& color, qreal alpha) {
-    const QColor c = color.toRgb();
-    auto mix = [alpha](int channel) { return int(255 + (channel - 255) * alpha + 0.5); };
-    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+    return AppColors::tint(color, alpha);
 }
 
 QColor withAlpha(const QColor& color, qreal alpha) {

@@ -35,11 +35,7 @@ void elevate(Card* card) {
 }
 
 QLabel* label(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(AppFonts::font(size, weight));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
+    auto* l = AppLabels::plain(text, size, weight, color, parent);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }
