@@ -34,13 +34,13 @@ template <class Writer> void Calificacion::writeFields(Writer& w) const {
 }
 
 nlohmann::ordered_json Calificacion::toJson() const {
-    JsonTreeWriter w;
+    JsonTreeWriter w(kRecord);
     writeFields(w);
     return w.take();
 }
 
 void Calificacion::appendJson(std::string& out) const {
-    JsonTextWriter w(out);
+    JsonTextWriter w(out, kRecord);
     writeFields(w);
     w.finish();
 }

@@ -8,12 +8,16 @@
 #include "repositories/local_evidencia_repository.h"
 #include "repositories/local_grupo_repository.h"
 #include "repositories/local_rasgo_evaluacion_repository.h"
+#include "models/record_format_error.h"
 #include "repositories/repository_error.h"
 
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
+
+using Action = std::function<void()>;
 
 using Json = nlohmann::ordered_json;
 
@@ -26,8 +30,8 @@ struct Kind {
     QString good;    // one element that reads
     QString bad;     // one element that does not
     std::function<qsizetype()> read;               // a read for display: how many records
-    std::function<void()> change;                  // a change that adds record "new"
-    QList<std::pair<QString, std::function<void()>>> otherChanges;
+    Action change;                  // a change that adds record "new"
+    QList<std::pair<QString, Action>> otherChanges;
 };
 
 const QString kGrupo = QStringLiteral("g1");
@@ -131,6 +135,8 @@ QStringList storedIds(const QString& storedText) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Action)
+
 class TestRepositories : public QObject {
     Q_OBJECT
 
@@ -156,6 +162,8 @@ private slots:
     void everyChangeRefusesUnreadableText_data();
     void everyChangeRefusesUnreadableText();
 
+    void unwritableRecordsAreNeverSaved_data();
+    void unwritableRecordsAreNeverSaved();
     void saveAsistenciasMergesInOrder_data();
     void saveAsistenciasMergesInOrder();
     void attendanceByMonthAndRange();
@@ -248,6 +256,43 @@ void TestRepositories::everyChangeRefusesUnreadableText() {
     m_store->store(k.key, initial);
     QVERIFY_THROWS_EXCEPTION(RepositoryError, k.otherChanges.at(operation).second());
     QCOMPARE(stored(k.key), initial);
+}
+
+void TestRepositories::unwritableRecordsAreNeverSaved_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<Action>("save");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [name, valor] : {std::pair{"NaN", nan}, {"+inf", inf}, {"-inf", -inf}}) {
+        QTest::addRow("grade %s", name)
+            << QString(LocalCalificacionRepository::storageKey) << text(calificacion(QStringLiteral("k0")))
+            << Action([valor] {
+                   LocalCalificacionRepository().saveCalificacion(calificacion(QStringLiteral("new"), QStringLiteral("e1"), valor));
+               });
+    }
+    QTest::newRow("mark on an invalid date")
+        << QString(LocalAsistenciaRepository::storageKey) << text(asistencia(QStringLiteral("m0"), QDate(2025, 3, 3)))
+        << Action([] {
+               Asistencia mark = asistencia(QStringLiteral("new"), QDate(2025, 3, 4));
+               mark.fecha = QDateTime();
+               LocalAsistenciaRepository().saveAsistencias({mark});
+           });
+    QTest::newRow("calendar without id")
+        << QString(LocalCalendarioRepository::storageKey) << text(calendario(QStringLiteral("cal0")))
+        << Action([] { LocalCalendarioRepository().saveCalendario(calendario(QString())); });
+}
+
+// A record its reader would refuse never reaches the store: the save fails
+// and the list stays as it was, so it still reads and takes later saves.
+void TestRepositories::unwritableRecordsAreNeverSaved() {
+    QFETCH(QString, key);
+    QFETCH(QString, initial);
+    QFETCH(Action, save);
+    const QString list = QStringLiteral("[") + initial + QStringLiteral("]");
+    m_store->store(key, list);
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError, save());
+    QCOMPARE(stored(key), list);
 }
 
 void TestRepositories::saveAsistenciasMergesInOrder_data() {
