@@ -70,3 +70,5 @@ void Alumno::appendJson(std::string& out) const {
     writeFields(w);
     w.finish();
 }
+
+bool Alumno::readsBackUnchanged() const { return true; }

@@ -48,3 +48,5 @@ void Asistencia::appendJson(std::string& out) const {
     writeFields(w);
     w.finish();
 }
+
+bool Asistencia::readsBackUnchanged() const { return JsonFields::readsBackAsDay(fecha); }

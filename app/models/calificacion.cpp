@@ -2,6 +2,8 @@
 
 #include "models/json_fields.h"
 
+#include <cmath>
+
 namespace {
 constexpr const char* kRecord = "Calificacion";
 }
@@ -44,3 +46,5 @@ void Calificacion::appendJson(std::string& out) const {
     writeFields(w);
     w.finish();
 }
+
+bool Calificacion::readsBackUnchanged() const { return std::isfinite(valor); }

@@ -50,3 +50,5 @@ void CentroTrabajo::appendJson(std::string& out) const {
     writeFields(w);
     w.finish();
 }
+
+bool CentroTrabajo::readsBackUnchanged() const { return true; }

@@ -65,3 +65,5 @@ void Evidencia::appendJson(std::string& out) const {
     writeFields(w);
     w.finish();
 }
+
+bool Evidencia::readsBackUnchanged() const { return JsonFields::readsBack(fechaCreacion); }

@@ -51,3 +51,5 @@ void Grupo::appendJson(std::string& out) const {
     writeFields(w);
     w.finish();
 }
+
+bool Grupo::readsBackUnchanged() const { return true; }

@@ -189,6 +189,15 @@ double JsonFields::finite(double value, const char* record, const char* key) {
     return value;
 }
 
+bool JsonFields::readsBack(const QDateTime& value) {
+    return (value.timeSpec() == Qt::LocalTime || value.timeSpec() == Qt::UTC) && IsoDate::isWritable(value);
+}
+
+bool JsonFields::readsBackAsDay(const QDateTime& value) {
+    return value.timeSpec() == Qt::LocalTime && IsoDate::isWritable(value) &&
+           value == IsoDate::startOfDay(value.date());
+}
+
 std::string JsonFields::dateTimeText(const QDateTime& value, const char* record, const char* key) {
     if (!IsoDate::isWritable(value))
         fail(record, key,
@@ -248,7 +257,16 @@ void JsonTextWriter::key(const char* name) {
 void JsonTextWriter::appendString(std::string& out, std::string_view utf8) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : utf8) {
+    // Runs that need no escape go in whole: a year of attendance is millions
+    // of such characters.
+    size_t run = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const bool plain = c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+        if (plain)
+            continue;
+        out.append(utf8.data() + run, i - run);
+        run = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -272,15 +290,12 @@ void JsonTextWriter::appendString(std::string& out, std::string_view utf8) {
             out += "\\t";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += hex[(c >> 4) & 0xf];
-                out += hex[c & 0xf];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += hex[(c >> 4) & 0xf];
+            out += hex[c & 0xf];
         }
     }
+    out.append(utf8.data() + run, utf8.size() - run);
     out += '"';
 }
 

@@ -60,6 +60,12 @@ public:
     static Json dateTime(const std::optional<QDateTime>& value, const char* record, const char* key);
     static Json dateOnly(const QDateTime& value, const char* record, const char* key);
     static double finite(double value, const char* record, const char* key);
+    // Whether the written form of `value` reads back as `value` itself: the
+    // full form (local time or UTC, in the years 1 to 9999), or the date-only
+    // form (local midnight).
+    static bool readsBack(const QDateTime& value);
+    static bool readsBack(const std::optional<QDateTime>& value) { return !value || readsBack(*value); }
+    static bool readsBackAsDay(const QDateTime& value);
     static std::string dateTimeText(const QDateTime& value, const char* record, const char* key);
     static std::string dateOnlyText(const QDateTime& value, const char* record, const char* key);
 };

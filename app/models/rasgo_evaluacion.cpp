@@ -61,3 +61,5 @@ void RasgoEvaluacion::appendJson(std::string& out) const {
     writeFields(w);
     w.finish();
 }
+
+bool RasgoEvaluacion::readsBackUnchanged() const { return JsonFields::readsBack(deletedAt); }

@@ -6,6 +6,8 @@
 
 std::optional<QString> StoredList::text(const QString& key) { return Platform::preferences().getString(key); }
 
+quint64 StoredList::revision(const QString& key) { return Platform::preferences().revision(key); }
+
 StoredList::Json StoredList::decode(const QString& key, const std::optional<QString>& stored) {
     if (!stored)
         return Json::array();

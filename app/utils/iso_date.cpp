@@ -136,6 +136,8 @@ std::optional<QDateTime> IsoDate::parse(std::string_view s) {
     return utc;
 }
 
+QDateTime IsoDate::startOfDay(const QDate& day) { return startOfDayCached(day); }
+
 bool IsoDate::isWritable(const QDate& value) { return value.isValid() && value.year() >= 1 && value.year() <= 9999; }
 
 bool IsoDate::isWritable(const QDateTime& value) {

@@ -31,6 +31,8 @@ public:
     // UTC).
     static bool isWritable(const QDateTime& value);
     static bool isWritable(const QDate& value);
+    // Local midnight of `day`, as the date-only form reads.
+    static QDateTime startOfDay(const QDate& day);
 
     static QString format(const QDateTime& value);
     static QString formatDate(const QDateTime& value);

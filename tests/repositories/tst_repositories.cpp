@@ -136,6 +136,7 @@ QStringList storedIds(const QString& storedText) {
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(std::function<void(std::unique_ptr<PreferenceFixture>&)>)
 
 class TestRepositories : public QObject {
     Q_OBJECT
@@ -164,6 +165,9 @@ private slots:
 
     void unwritableRecordsAreNeverSaved_data();
     void unwritableRecordsAreNeverSaved();
+    void parsedCopyFollowsEveryChangeOfTheStore_data();
+    void parsedCopyFollowsEveryChangeOfTheStore();
+    void savedRecordsReadBackAsTheirStoredForm();
     void saveAsistenciasMergesInOrder_data();
     void saveAsistenciasMergesInOrder();
     void attendanceByMonthAndRange();
@@ -293,6 +297,80 @@ void TestRepositories::unwritableRecordsAreNeverSaved() {
     m_store->store(key, list);
     QVERIFY_THROWS_EXCEPTION(RecordFormatError, save());
     QCOMPARE(stored(key), list);
+}
+
+using StoreChange = std::function<void(std::unique_ptr<PreferenceFixture>&)>;
+
+namespace {
+QList<Asistencia> everyMark(LocalAsistenciaRepository& repo) {
+    return repo.getAsistenciasPorGrupoRango(kGrupo, QDate(2000, 1, 1).startOfDay(), QDate(2100, 1, 1).startOfDay());
+}
+} // namespace
+
+void TestRepositories::parsedCopyFollowsEveryChangeOfTheStore_data() {
+    QTest::addColumn<StoreChange>("change");
+    QTest::addColumn<QStringList>("ids");
+    const QString key(LocalAsistenciaRepository::storageKey);
+    const QString other = QStringLiteral("[") + text(asistencia(QStringLiteral("otra"), QDate(2025, 3, 4))) +
+                          QStringLiteral("]");
+    QTest::newRow("set past the repository")
+        << StoreChange([key, other](auto& store) { store->prefs().setString(key, other); })
+        << QStringList{QStringLiteral("otra")};
+    QTest::newRow("removed") << StoreChange([key](auto& store) { store->prefs().remove(key); }) << QStringList{};
+    QTest::newRow("cleared") << StoreChange([](auto& store) { store->prefs().clear(); }) << QStringList{};
+    QTest::newRow("written by another and reloaded") << StoreChange([key, other](auto& store) {
+        QString error;
+        QVERIFY(store->host.write(key, QCborValue(other), &error));
+        store->prefs().reload();
+    }) << QStringList{QStringLiteral("otra")};
+    QTest::newRow("another store") << StoreChange([](auto& store) {
+        store.reset();
+        store = std::make_unique<PreferenceFixture>();
+    }) << QStringList{};
+    QTest::newRow("unreadable text") << StoreChange([key](auto& store) {
+        store->prefs().setString(key, QStringLiteral("[{\"id\":"));
+    }) << QStringList{};
+    QTest::newRow("saved through the repository") << StoreChange([](auto&) {
+        LocalAsistenciaRepository().saveAsistencias({asistencia(QStringLiteral("nueva"), QDate(2025, 3, 5))});
+    }) << QStringList{QStringLiteral("m0"), QStringLiteral("nueva")};
+}
+
+// The list is parsed once per revision of its key: whatever writes the key
+// past the repositories (the download, the seeder, both wipes) is seen by the
+// next read, and a wiped record never shows the previous teacher's marks.
+void TestRepositories::parsedCopyFollowsEveryChangeOfTheStore() {
+    QFETCH(StoreChange, change);
+    QFETCH(QStringList, ids);
+    const QString key(LocalAsistenciaRepository::storageKey);
+    m_store->store(key, QStringLiteral("[") + text(asistencia(QStringLiteral("m0"), QDate(2025, 3, 3))) +
+                            QStringLiteral("]"));
+    LocalAsistenciaRepository repo;
+    QCOMPARE(everyMark(repo).size(), 1);
+    QCOMPARE(everyMark(repo).size(), 1);
+    change(m_store);
+    QStringList seen;
+    for (const Asistencia& a : everyMark(repo))
+        seen.append(a.id);
+    QCOMPARE(seen, ids);
+    if (QByteArray(QTest::currentDataTag()) == "unreadable text")
+        QVERIFY_THROWS_EXCEPTION(RepositoryError, repo.saveAsistencias({asistencia(QStringLiteral("x"), QDate(2025, 3, 6))}));
+}
+
+// What a save keeps as the parsed copy is what reading its text gives.
+void TestRepositories::savedRecordsReadBackAsTheirStoredForm() {
+    LocalAsistenciaRepository marks;
+    marks.saveAsistencias({Asistencia(QStringLiteral("m"), kGrupo, QStringLiteral("a1"),
+                                      QDateTime(QDate(2025, 3, 5), QTime(10, 30)), EstadoAsistencia::falta)});
+    QCOMPARE(everyMark(marks).at(0).fecha, QDate(2025, 3, 5).startOfDay());
+    LocalEvidenciaRepository activities;
+    Evidencia e = evidencia(QStringLiteral("e"));
+    e.fechaCreacion = QDateTime(QDate(2025, 9, 1), QTime(10, 0), QTimeZone(3600));
+    activities.saveEvidencia(e);
+    const QDateTime read = activities.getEvidenciasPorGrupoTrimestre(kGrupo, 1).at(0).fechaCreacion;
+    QCOMPARE(read.timeSpec(), Qt::UTC);
+    QCOMPARE(read, e.fechaCreacion);
+    m_store->prefs().reload();
+    QCOMPARE(everyMark(marks).at(0).fecha, QDate(2025, 3, 5).startOfDay());
 }
 
 void TestRepositories::saveAsistenciasMergesInOrder_data() {
