@@ -15,18 +15,29 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 CORPUS = HERE.parents[0] / "fixtures" / "roundtrip"
 SKIP = 77
+ENV_SEEDS = [
+    "SUPABASE_URL=https://x.supabase.co\nSUPABASE_ANON_KEY=abc\n",
+    "# comentario\nexport SUPABASE_URL = \"http://127.0.0.1:54321\" # fin\nSUPABASE_ANON_KEY='k=v'\n",
+    "\ufeffSUPABASE_URL=\r\nSUPPORT_PHONE=5210000000000\r\n=sin clave\nsolo\n",
+]
 
 # target, seed inputs, iterations
 TARGETS = [
     ("fuzz_records", "records", 20000),
     ("fuzz_calendario", "records", 10000),
     ("fuzz_iso_date", "dates", 200000),
+    ("fuzz_env_file", "env", 50000),
 ]
 
 
 def seeds(kind, folder):
     folder.mkdir(parents=True)
     count = 0
+    if kind == "env":
+        # Whole files, not lines: the reader takes a file's text.
+        for i, text in enumerate(ENV_SEEDS):
+            (folder / f"env-{i}").write_text(text, encoding="utf-8")
+        return len(ENV_SEEDS)
     files = sorted(CORPUS.glob("*.jsonl")) if kind == "records" else [CORPUS / "iso_date.txt"]
     for f in files:
         for line in f.read_text(encoding="utf-8").splitlines():
