@@ -27,17 +27,28 @@ TARGETS = [
     ("fuzz_calendario", "records", 10000),
     ("fuzz_iso_date", "dates", 200000),
     ("fuzz_env_file", "env", 50000),
+    ("fuzz_session", "session", 30000),
+]
+
+SESSION_SEEDS = [
+    '{"access_token":"a.b.c","token_type":"bearer","expires_in":3600,"refresh_token":"r",'
+    '"user":{"id":"u1","email":"a@escuela.mx","user_metadata":{"nombre":"Ana"},"app_metadata":{},'
+    '"identities":[{"id":"i","provider":"email","identity_data":{}}],"created_at":"2026-03-05T10:00:00Z"}}',
+    '{"access_token":"a.b.c","refresh_token":"r","expires_at":1772704800,"expires_in":3600,'
+    '"token_type":"bearer","user":{"id":"u1"}}',
+    '{"id":"u1","email":null,"phone":"","user_metadata":[],"identities":null}',
 ]
 
 
 def seeds(kind, folder):
     folder.mkdir(parents=True)
     count = 0
-    if kind == "env":
-        # Whole files, not lines: the reader takes a file's text.
-        for i, text in enumerate(ENV_SEEDS):
-            (folder / f"env-{i}").write_text(text, encoding="utf-8")
-        return len(ENV_SEEDS)
+    if kind in ("env", "session"):
+        # Whole texts, not lines.
+        texts = ENV_SEEDS if kind == "env" else SESSION_SEEDS
+        for i, text in enumerate(texts):
+            (folder / f"{kind}-{i}").write_text(text, encoding="utf-8")
+        return len(texts)
     files = sorted(CORPUS.glob("*.jsonl")) if kind == "records" else [CORPUS / "iso_date.txt"]
     for f in files:
         for line in f.read_text(encoding="utf-8").splitlines():
