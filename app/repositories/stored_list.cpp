@@ -34,5 +34,6 @@ RepositoryError StoredList::refusedChange(const QString& key, const QString& pro
 }
 
 void StoredList::writeText(const QString& key, const std::string& utf8) {
-    Platform::preferences().setString(key, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    // Valid for the call: the write is on disk when it returns.
+    Platform::preferences().setStringUtf8(key, QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size())));
 }

@@ -97,6 +97,17 @@ void PreferenceStoreClient::setString(const QString& key, const QString& value) 
     bump(key);
 }
 
+void PreferenceStoreClient::setStringUtf8(const QString& key, const QByteArray& utf8) {
+    ensureLoaded();
+    QCborMap args;
+    args.insert(QStringLiteral("key"), key);
+    args.insert(QStringLiteral("value"), utf8);
+    bump(key);
+    check(invoke(m_messenger, QStringLiteral("setString"), args), QStringLiteral("write of ") + key);
+    m_cache.insert(key, QString::fromUtf8(utf8));
+    bump(key);
+}
+
 void PreferenceStoreClient::setBool(const QString& key, bool value) {
     ensureLoaded();
     QCborMap args;

@@ -35,6 +35,9 @@ public:
     std::optional<bool> getBool(const QString& key);
 
     void setString(const QString& key, const QString& value);
+    // The same, for a value the caller already holds as UTF-8 (a stored
+    // list of megabytes): it is sent as it is, without a second conversion.
+    void setStringUtf8(const QString& key, const QByteArray& utf8);
     void setBool(const QString& key, bool value);
     // Returns whether the key existed.
     bool remove(const QString& key);
