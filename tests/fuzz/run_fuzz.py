@@ -28,6 +28,7 @@ TARGETS = [
     ("fuzz_iso_date", "dates", 200000),
     ("fuzz_env_file", "env", 50000),
     ("fuzz_session", "session", 30000),
+    ("fuzz_localcloud", "http", 5000),
 ]
 
 SESSION_SEEDS = [
@@ -39,13 +40,25 @@ SESSION_SEEDS = [
     '{"id":"u1","email":null,"phone":"","user_metadata":[],"identities":null}',
 ]
 
+HTTP_SEEDS = [
+    "GET /rest/v1/centros_trabajo?select=*&order=orden.asc.nullslast,id.asc&offset=0&limit=5 HTTP/1.1\r\n"
+    "apikey: clave-publica\r\nAuthorization: Bearer a.b\r\nPrefer: count=exact\r\n\r\n",
+    "POST /auth/v1/signup HTTP/1.1\r\napikey: clave-publica\r\nContent-Type: application/json\r\n"
+    "Content-Length: 52\r\n\r\n{\"email\":\"a@escuela.mx\",\"password\":\"clave-segura-1\"}",
+    "POST /rest/v1/grupos?on_conflict=id&columns=id,grado HTTP/1.1\r\napikey: clave-publica\r\n"
+    "Prefer: resolution=merge-duplicates,missing=default\r\nTransfer-Encoding: chunked\r\n\r\n"
+    "a\r\n[{\"id\":1}]\r\n0\r\nX-Fin: 1\r\n\r\n",
+    "GET /storage/v1/object/public/videoteca/videoteca_completa.json HTTP/1.1\r\nHost: x\r\n\r\n"
+    "OPTIONS /rest/v1/alumnos HTTP/1.1\r\n\r\n",
+]
+
 
 def seeds(kind, folder):
     folder.mkdir(parents=True)
     count = 0
-    if kind in ("env", "session"):
+    if kind in ("env", "session", "http"):
         # Whole texts, not lines.
-        texts = ENV_SEEDS if kind == "env" else SESSION_SEEDS
+        texts = {"env": ENV_SEEDS, "session": SESSION_SEEDS, "http": HTTP_SEEDS}[kind]
         for i, text in enumerate(texts):
             (folder / f"{kind}-{i}").write_text(text, encoding="utf-8")
         return len(texts)
