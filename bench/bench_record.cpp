@@ -237,9 +237,30 @@ int main(int argc, char** argv) {
                                    run % 2 ? EstadoAsistencia::falta : EstadoAsistencia::presente));
         asistencias.saveAsistencias(pase);
     });
+    // Reads with no change in between, as a screen redraws: the parsed copy
+    // of the list serves them. The first read after a change parses once.
     qsizetype found = 0;
+    const QString storedMarks =
+        Platform::preferences().getString(LocalAsistenciaRepository::storageKey).value_or(QString());
+    std::vector<double> coldRuns;
+    for (int i = 0; i < o.repeat; ++i) {
+        // Written past the repository, as the download does: a new revision.
+        Platform::preferences().setString(LocalAsistenciaRepository::storageKey, storedMarks);
+        QElapsedTimer timer;
+        timer.start();
+        found = asistencias.getAsistenciasPorGrupoMes(grupos[0], corrected.year(), corrected.month()).size();
+        coldRuns.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const double monthAfterChange = median(coldRuns);
     const double month = timeMs(o.repeat, [&](int) {
         found = asistencias.getAsistenciasPorGrupoMes(grupos[0], corrected.year(), corrected.month()).size();
+    });
+    const QDate monday = corrected.addDays(1 - corrected.dayOfWeek());
+    qsizetype foundWeek = 0;
+    const double week = timeMs(o.repeat, [&](int) {
+        foundWeek = asistencias
+                        .getAsistenciasPorGrupoRango(grupos[0], monday.startOfDay(), monday.addDays(6).startOfDay())
+                        .size();
     });
     // What the roll-call screen waits for: the save and the reload of the month.
     AsistenciaProvider asistenciaStore;
@@ -267,9 +288,19 @@ int main(int argc, char** argv) {
 
     report("saveAsistencias, new day", saveNewDay, asistenciasFloor, 150);
     report("saveAsistencias, corrected day", saveSameDay, asistenciasFloor, 150);
-    report("getAsistenciasPorGrupoMes", month, asistenciasFloor);
-    std::printf("%-34s (%lld marks found; the read alone against parse alone: x%.2f)\n", "",
-                static_cast<long long>(found), month / asistenciasFloor.parse);
+    const double saveFloor = asistenciasFloor.serialise + asistenciasFloor.write;
+    std::printf("%-34s serialise + write alone %.2f ms: new day x%.2f, corrected day x%.2f %s\n", "", saveFloor,
+                saveNewDay / saveFloor, saveSameDay / saveFloor,
+                std::max(saveNewDay, saveSameDay) <= saveFloor * 1.1 ? "ok" : "OVER");
+    report("getAsistenciasPorGrupoMes", month, asistenciasFloor, 5);
+    std::printf("%-34s (%lld marks found, list unchanged since the last read)\n", "",
+                static_cast<long long>(found));
+    report("getAsistenciasPorGrupoRango, week", week, asistenciasFloor, 5);
+    std::printf("%-34s (%lld marks found, list unchanged since the last read)\n", "",
+                static_cast<long long>(foundWeek));
+    report("first month read after a change", monthAfterChange, asistenciasFloor);
+    std::printf("%-34s (parses the list once: against parse alone x%.2f)\n", "",
+                monthAfterChange / asistenciasFloor.parse);
     report("saveCalificacion", grade, notasFloor);
     std::printf("\nThrough the stores:\n");
     report("saveAsistenciasChanges + reload", storeSave, asistenciasFloor, 150);

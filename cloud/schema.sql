@@ -19,6 +19,7 @@ create table if not exists public.centros_trabajo (
   zona        text,
   comunidad   text,
   is_deleted  boolean not null default false,
+  orden       bigint,
   user_id     uuid not null default auth.uid() references auth.users (id) on delete cascade,
   updated_at  timestamptz not null default now()
 );
@@ -30,6 +31,7 @@ create table if not exists public.grupos (
   grupo_letra        text,
   ciclo_escolar      text,
   is_deleted         boolean not null default false,
+  orden              bigint,
   user_id            uuid not null default auth.uid() references auth.users (id) on delete cascade,
   updated_at         timestamptz not null default now()
 );
@@ -46,6 +48,7 @@ create table if not exists public.alumnos (
   observaciones     text,
   curp              text,
   is_deleted        boolean not null default false,
+  orden             bigint,
   user_id           uuid not null default auth.uid() references auth.users (id) on delete cascade,
   updated_at        timestamptz not null default now()
 );
@@ -56,6 +59,7 @@ create table if not exists public.asistencias (
   alumno_id   text,
   fecha       date,
   estado      text,
+  orden       bigint,
   user_id     uuid not null default auth.uid() references auth.users (id) on delete cascade,
   updated_at  timestamptz not null default now()
 );
@@ -69,6 +73,7 @@ create table if not exists public.evidencias (
   descripcion     text,
   fecha_creacion  timestamp without time zone,
   is_deleted      boolean not null default false,
+  orden           bigint,
   user_id         uuid not null default auth.uid() references auth.users (id) on delete cascade,
   updated_at      timestamptz not null default now()
 );
@@ -79,6 +84,7 @@ create table if not exists public.calificaciones (
   alumno_id     text,
   valor         double precision,
   observacion   text,
+  orden         bigint,
   user_id       uuid not null default auth.uid() references auth.users (id) on delete cascade,
   updated_at    timestamptz not null default now()
 );
@@ -90,6 +96,7 @@ create table if not exists public.rasgos_evaluacion (
   nombre           text,
   porcentaje       integer,
   deleted_at       timestamp without time zone,
+  orden            bigint,
   user_id          uuid not null default auth.uid() references auth.users (id) on delete cascade,
   updated_at       timestamptz not null default now()
 );
@@ -110,6 +117,7 @@ create table if not exists public.calendarios_escolares (
   eventos_especiales  json not null default '[]'::json,
   is_active           boolean not null default true,
   created_at          timestamp without time zone not null default (now() at time zone 'utc'),
+  orden               bigint,
   user_id             uuid default auth.uid() references auth.users (id) on delete cascade,
   updated_at          timestamptz not null default now()
 );
@@ -127,6 +135,21 @@ create table if not exists public.perfiles_maestros (
   created_at        timestamp without time zone not null default (now() at time zone 'utc'),
   updated_at        timestamp without time zone not null default (now() at time zone 'utc')
 );
+
+-- `orden` is a row's place in the teacher's local list: the download reads each table by it (nulls last), then
+-- by id, so the lists come back in the order the teacher kept them. A project set up before it gets the column
+-- here; its rows keep a null place until the teacher's next upload.
+do $$
+declare
+  t text;
+begin
+  foreach t in array array['centros_trabajo', 'grupos', 'alumnos', 'asistencias', 'evidencias',
+                           'calificaciones', 'rasgos_evaluacion', 'calendarios_escolares']
+  loop
+    execute format('alter table public.%I add column if not exists orden bigint', t);
+    execute format('create index if not exists %I on public.%I (user_id, orden, id)', t || '_orden_idx', t);
+  end loop;
+end $$;
 
 -- Access rules: a teacher reads and writes only the rows with their own user_id.
 do $$

@@ -15,6 +15,7 @@ PACKAGES=(
   libgl1-mesa-dev libxkbcommon-dev
   fonts-roboto fonts-noto-color-emoji fonts-material-design-icons-iconfont
   postgresql
+  clang libclang-rt-14-dev
   python3 python3-openpyxl python3-docx poppler-utils
   fonts-urw-base35 libreoffice-calc-nogui libreoffice-writer-nogui
   xvfb xauth

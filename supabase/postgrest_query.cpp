@@ -128,8 +128,13 @@ PostgrestQuery& PostgrestQuery::in(const QString& column, const QStringList& val
                   QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
-PostgrestQuery& PostgrestQuery::order(const QString& column, bool ascending) {
-    m_order.append(column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")));
+PostgrestQuery& PostgrestQuery::order(const QString& column, bool ascending, Nulls nulls) {
+    QString key = column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc"));
+    if (nulls == Nulls::first)
+        key += QStringLiteral(".nullsfirst");
+    else if (nulls == Nulls::last)
+        key += QStringLiteral(".nullslast");
+    m_order.append(key);
     return *this;
 }
 

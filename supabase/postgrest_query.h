@@ -75,8 +75,10 @@ public:
     // Any other operator, as "<operator>.<value>".
     PostgrestQuery& filter(const QString& column, const QString& op, const QString& value);
 
-    // Each call adds a sort key after the earlier ones.
-    PostgrestQuery& order(const QString& column, bool ascending = true);
+    // Each call adds a sort key after the earlier ones. Nulls sort as the
+    // database puts them (last ascending, first descending) unless told.
+    enum class Nulls { byDefault, first, last };
+    PostgrestQuery& order(const QString& column, bool ascending = true, Nulls nulls = Nulls::byDefault);
     // Rows from..to (both counted from 0, inclusive).
     PostgrestQuery& range(qint64 from, qint64 to);
     PostgrestQuery& limit(qint64 count);

@@ -60,13 +60,15 @@ template <class Writer> void Alumno::writeFields(Writer& w) const {
 }
 
 nlohmann::ordered_json Alumno::toJson() const {
-    JsonTreeWriter w;
+    JsonTreeWriter w(kRecord);
     writeFields(w);
     return w.take();
 }
 
 void Alumno::appendJson(std::string& out) const {
-    JsonTextWriter w(out);
+    JsonTextWriter w(out, kRecord);
     writeFields(w);
     w.finish();
 }
+
+bool Alumno::readsBackUnchanged() const { return true; }

@@ -38,13 +38,15 @@ template <class Writer> void Asistencia::writeFields(Writer& w) const {
 }
 
 nlohmann::ordered_json Asistencia::toJson() const {
-    JsonTreeWriter w;
+    JsonTreeWriter w(kRecord);
     writeFields(w);
     return w.take();
 }
 
 void Asistencia::appendJson(std::string& out) const {
-    JsonTextWriter w(out);
+    JsonTextWriter w(out, kRecord);
     writeFields(w);
     w.finish();
 }
+
+bool Asistencia::readsBackUnchanged() const { return JsonFields::readsBackAsDay(fecha); }

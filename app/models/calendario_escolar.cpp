@@ -88,6 +88,10 @@ CalendarioEscolar CalendarioEscolar::fromJson(const nlohmann::ordered_json& json
     const QDateTime now = Platform::clock().now();
     CalendarioEscolar c;
     c.id = JsonFields::requiredText(json, "id", kRecord);
+    // An empty id is the built-in calendar's, which is never stored: its
+    // writer would leave the key out and this reader would then refuse it.
+    if (c.id.isEmpty())
+        throw RecordFormatError(QStringLiteral("CalendarioEscolar.id: el id está vacío"));
     c.centroTrabajoId = optionalText(json, "centro_trabajo_id", "centroTrabajoId");
     c.estadoMexico = optionalText(json, "estado_republica", "estadoMexico");
     c.cicloNombre = optionalText(json, "ciclo_nombre", "cicloNombre").value_or(QString());
@@ -104,9 +108,9 @@ CalendarioEscolar CalendarioEscolar::fromJson(const nlohmann::ordered_json& json
         c.eventosEspeciales.reserve(qsizetype(eventos->size()));
         for (const Json& evento : *eventos) {
             // Events are flat objects of texts; a deeply nested value from the
-            // cloud would only cost stack every time it is written or compared.
-            if (JsonFields::depth(evento) > JsonFields::kMaxDepth)
-                throw RecordFormatError(QStringLiteral("CalendarioEscolar.eventos_especiales: anidación excesiva"));
+            // cloud would only cost stack every time it is written or compared,
+            // and a number past the doubles would be written back as null.
+            JsonFields::checkHeld(evento, "CalendarioEscolar.eventos_especiales");
             c.eventosEspeciales.append(evento);
         }
     }
@@ -140,13 +144,18 @@ template <class Writer> void CalendarioEscolar::writeFields(Writer& w) const {
 }
 
 nlohmann::ordered_json CalendarioEscolar::toJson() const {
-    JsonTreeWriter w;
+    JsonTreeWriter w(kRecord);
     writeFields(w);
     return w.take();
 }
 
 void CalendarioEscolar::appendJson(std::string& out) const {
-    JsonTextWriter w(out);
+    // The stored form: a calendar without an id would make the whole stored
+    // list unreadable. Only the built-in calendar has none, and it is never
+    // stored.
+    if (id.isEmpty())
+        throw RecordFormatError(QStringLiteral("CalendarioEscolar.id: no se guarda un calendario sin id"));
+    JsonTextWriter w(out, kRecord);
     writeFields(w);
     w.finish();
 }

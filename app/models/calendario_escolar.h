@@ -63,6 +63,9 @@ public:
     nlohmann::ordered_json toJson() const;
     // The same object as toJson(), appended to `out` as JSON text.
     void appendJson(std::string& out) const;
+    // Reading takes the clock (updatedAt, missing dates): a stored list of
+    // calendars is parsed on every read rather than kept parsed.
+    static constexpr bool kReadTakesTheClock = true;
 
     friend bool operator==(const CalendarioEscolar& a, const CalendarioEscolar& b) { return a.id == b.id; }
 

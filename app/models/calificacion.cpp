@@ -2,6 +2,8 @@
 
 #include "models/json_fields.h"
 
+#include <cmath>
+
 namespace {
 constexpr const char* kRecord = "Calificacion";
 }
@@ -34,13 +36,15 @@ template <class Writer> void Calificacion::writeFields(Writer& w) const {
 }
 
 nlohmann::ordered_json Calificacion::toJson() const {
-    JsonTreeWriter w;
+    JsonTreeWriter w(kRecord);
     writeFields(w);
     return w.take();
 }
 
 void Calificacion::appendJson(std::string& out) const {
-    JsonTextWriter w(out);
+    JsonTextWriter w(out, kRecord);
     writeFields(w);
     w.finish();
 }
+
+bool Calificacion::readsBackUnchanged() const { return std::isfinite(valor); }

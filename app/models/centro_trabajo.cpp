@@ -40,13 +40,15 @@ template <class Writer> void CentroTrabajo::writeFields(Writer& w) const {
 }
 
 nlohmann::ordered_json CentroTrabajo::toJson() const {
-    JsonTreeWriter w;
+    JsonTreeWriter w(kRecord);
     writeFields(w);
     return w.take();
 }
 
 void CentroTrabajo::appendJson(std::string& out) const {
-    JsonTextWriter w(out);
+    JsonTextWriter w(out, kRecord);
     writeFields(w);
     w.finish();
 }
+
+bool CentroTrabajo::readsBackUnchanged() const { return true; }

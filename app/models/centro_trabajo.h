@@ -30,6 +30,9 @@ public:
     nlohmann::ordered_json toJson() const;
     // The same object as toJson(), appended to `out` as JSON text.
     void appendJson(std::string& out) const;
+    // Whether reading the stored form gives back this very value, so that a
+    // stored list may keep the records it wrote as its parsed copy.
+    bool readsBackUnchanged() const;
 
     // Records are the same record when their ids match.
     friend bool operator==(const CentroTrabajo& a, const CentroTrabajo& b) { return a.id == b.id; }

@@ -55,13 +55,15 @@ template <class Writer> void Evidencia::writeFields(Writer& w) const {
 }
 
 nlohmann::ordered_json Evidencia::toJson() const {
-    JsonTreeWriter w;
+    JsonTreeWriter w(kRecord);
     writeFields(w);
     return w.take();
 }
 
 void Evidencia::appendJson(std::string& out) const {
-    JsonTextWriter w(out);
+    JsonTextWriter w(out, kRecord);
     writeFields(w);
     w.finish();
 }
+
+bool Evidencia::readsBackUnchanged() const { return JsonFields::readsBack(fechaCreacion); }

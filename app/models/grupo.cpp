@@ -41,13 +41,15 @@ template <class Writer> void Grupo::writeFields(Writer& w) const {
 }
 
 nlohmann::ordered_json Grupo::toJson() const {
-    JsonTreeWriter w;
+    JsonTreeWriter w(kRecord);
     writeFields(w);
     return w.take();
 }
 
 void Grupo::appendJson(std::string& out) const {
-    JsonTextWriter w(out);
+    JsonTextWriter w(out, kRecord);
     writeFields(w);
     w.finish();
 }
+
+bool Grupo::readsBackUnchanged() const { return true; }

@@ -4,6 +4,7 @@
 #include "utils/iso_date.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -97,7 +98,11 @@ double JsonFields::number(const Json& object, const char* key, const char* recor
         fail(record, key, QStringLiteral("falta el número"));
     if (!v->is_number())
         wrongType(record, key, "un número", *v);
-    return v->get<double>();
+    // A text such as 1e999 parses to infinity, which no writer can store.
+    const double n = v->get<double>();
+    if (!std::isfinite(n))
+        fail(record, key, QStringLiteral("el número no es finito"));
+    return n;
 }
 
 QString JsonFields::textOf(const Json& v, const char* what) {
@@ -137,6 +142,22 @@ int JsonFields::depth(const Json& value) {
     return deepest;
 }
 
+void JsonFields::checkHeld(const Json& value, const char* what) {
+    std::vector<std::pair<const Json*, int>> pending{{&value, 0}};
+    while (!pending.empty()) {
+        const auto [current, level] = pending.back();
+        pending.pop_back();
+        if (current->is_number_float() && !std::isfinite(current->get<double>()))
+            throw RecordFormatError(QStringLiteral("%1: un número no es finito").arg(QLatin1String(what)));
+        if (!current->is_structured())
+            continue;
+        if (level + 1 > kMaxDepth)
+            throw RecordFormatError(QStringLiteral("%1: anidación excesiva").arg(QLatin1String(what)));
+        for (const Json& child : *current)
+            pending.emplace_back(&child, level + 1);
+    }
+}
+
 QDateTime JsonFields::requiredDate(const Json& object, const char* key, const char* record) {
     const Json* v = value(object, key);
     if (!v)
@@ -162,19 +183,63 @@ JsonFields::Json JsonFields::text(const std::optional<QString>& value) {
     return value ? Json(value->toStdString()) : Json(nullptr);
 }
 
-JsonFields::Json JsonFields::dateTime(const QDateTime& value) { return Json(IsoDate::formatUtf8(value)); }
-
-JsonFields::Json JsonFields::dateTime(const std::optional<QDateTime>& value) {
-    return value ? dateTime(*value) : Json(nullptr);
+double JsonFields::finite(double value, const char* record, const char* key) {
+    if (!std::isfinite(value))
+        fail(record, key, QStringLiteral("no se guarda un número que no es finito (%1)").arg(value));
+    return value;
 }
 
-JsonFields::Json JsonFields::dateOnly(const QDateTime& value) { return Json(IsoDate::formatDateUtf8(value.date())); }
+bool JsonFields::readsBack(const QDateTime& value) {
+    return (value.timeSpec() == Qt::LocalTime || value.timeSpec() == Qt::UTC) && IsoDate::isWritable(value);
+}
+
+bool JsonFields::readsBackAsDay(const QDateTime& value) {
+    return value.timeSpec() == Qt::LocalTime && IsoDate::isWritable(value) &&
+           value == IsoDate::startOfDay(value.date());
+}
+
+std::string JsonFields::dateTimeText(const QDateTime& value, const char* record, const char* key) {
+    if (!IsoDate::isWritable(value))
+        fail(record, key,
+             value.isValid() ? QStringLiteral("no se guarda una fecha fuera de los años 1 a 9999")
+                             : QStringLiteral("no se guarda una fecha inválida"));
+    return IsoDate::formatUtf8(value);
+}
+
+std::string JsonFields::dateOnlyText(const QDateTime& value, const char* record, const char* key) {
+    if (!IsoDate::isWritable(value.date()))
+        fail(record, key,
+             value.isValid() ? QStringLiteral("no se guarda una fecha fuera de los años 1 a 9999")
+                             : QStringLiteral("no se guarda una fecha inválida"));
+    return IsoDate::formatDateUtf8(value.date());
+}
+
+JsonFields::Json JsonFields::dateTime(const QDateTime& value, const char* record, const char* key) {
+    return Json(dateTimeText(value, record, key));
+}
+
+JsonFields::Json JsonFields::dateTime(const std::optional<QDateTime>& value, const char* record, const char* key) {
+    return value ? dateTime(*value, record, key) : Json(nullptr);
+}
+
+JsonFields::Json JsonFields::dateOnly(const QDateTime& value, const char* record, const char* key) {
+    return Json(dateOnlyText(value, record, key));
+}
 
 void JsonTreeWriter::integer(const char* key, std::optional<int> value) {
     m_json[key] = value ? Json(*value) : Json(nullptr);
 }
 
+namespace {
+void checkHeldList(const QList<JsonFields::Json>& values, const char* record, const char* key) {
+    const QByteArray what = QByteArray(record) + '.' + key;
+    for (const JsonFields::Json& value : values)
+        JsonFields::checkHeld(value, what.constData());
+}
+} // namespace
+
 void JsonTreeWriter::list(const char* key, const QList<Json>& values) {
+    checkHeldList(values, m_record, key);
     Json array = Json::array();
     for (const Json& value : values)
         array.push_back(value);
@@ -192,7 +257,16 @@ void JsonTextWriter::key(const char* name) {
 void JsonTextWriter::appendString(std::string& out, std::string_view utf8) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : utf8) {
+    // Runs that need no escape go in whole: a year of attendance is millions
+    // of such characters.
+    size_t run = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const bool plain = c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+        if (plain)
+            continue;
+        out.append(utf8.data() + run, i - run);
+        run = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -216,15 +290,12 @@ void JsonTextWriter::appendString(std::string& out, std::string_view utf8) {
             out += "\\t";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += hex[(c >> 4) & 0xf];
-                out += hex[c & 0xf];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += hex[(c >> 4) & 0xf];
+            out += hex[c & 0xf];
         }
     }
+    out.append(utf8.data() + run, utf8.size() - run);
     out += '"';
 }
 
@@ -254,25 +325,31 @@ void JsonTextWriter::integer(const char* name, std::optional<int> value) {
 }
 
 void JsonTextWriter::real(const char* name, double value) {
+    const double checked = JsonFields::finite(value, m_record, name);
     key(name);
     // The tree's own number form, so both ends agree to the digit.
-    m_out += Json(value).dump();
+    m_out += Json(checked).dump();
 }
 
 void JsonTextWriter::dateTime(const char* name, const std::optional<QDateTime>& value) {
-    key(name);
-    if (value)
-        appendString(m_out, IsoDate::formatUtf8(*value));
-    else
+    if (!value) {
+        key(name);
         m_out += "null";
+        return;
+    }
+    const std::string text = JsonFields::dateTimeText(*value, m_record, name);
+    key(name);
+    appendString(m_out, text);
 }
 
 void JsonTextWriter::dateOnly(const char* name, const QDateTime& value) {
+    const std::string text = JsonFields::dateOnlyText(value, m_record, name);
     key(name);
-    appendString(m_out, IsoDate::formatDateUtf8(value.date()));
+    appendString(m_out, text);
 }
 
 void JsonTextWriter::list(const char* name, const QList<Json>& values) {
+    checkHeldList(values, m_record, name);
     key(name);
     m_out += '[';
     bool first = true;

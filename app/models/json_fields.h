@@ -40,17 +40,34 @@ public:
     // stop a little past kMaxDepth.
     static constexpr int kMaxDepth = 32;
     static int depth(const Json& value);
+    // A value held as read (a calendar's events): refused when it nests past
+    // kMaxDepth or holds a number that is not finite, which JSON cannot
+    // write back.
+    static void checkHeld(const Json& value, const char* what);
 
     // Checks of a value already looked up (`what` names it in the error).
     static QString textOf(const Json& value, const char* what);
     static QDateTime dateOf(const Json& value, const char* what);
 
-    // Writer helpers for one value.
+    // Writer helpers for one value. A writer never writes what its reader
+    // would refuse: a number that is not finite, or a date that is invalid or
+    // whose written form lies outside the years 1 to 9999, throws
+    // RecordFormatError naming the record and the field, so the stored text
+    // stays as it was.
     static Json text(const QString& value);
     static Json text(const std::optional<QString>& value);
-    static Json dateTime(const QDateTime& value);
-    static Json dateTime(const std::optional<QDateTime>& value);
-    static Json dateOnly(const QDateTime& value);
+    static Json dateTime(const QDateTime& value, const char* record, const char* key);
+    static Json dateTime(const std::optional<QDateTime>& value, const char* record, const char* key);
+    static Json dateOnly(const QDateTime& value, const char* record, const char* key);
+    static double finite(double value, const char* record, const char* key);
+    // Whether the written form of `value` reads back as `value` itself: the
+    // full form (local time or UTC, in the years 1 to 9999), or the date-only
+    // form (local midnight).
+    static bool readsBack(const QDateTime& value);
+    static bool readsBack(const std::optional<QDateTime>& value) { return !value || readsBack(*value); }
+    static bool readsBackAsDay(const QDateTime& value);
+    static std::string dateTimeText(const QDateTime& value, const char* record, const char* key);
+    static std::string dateOnlyText(const QDateTime& value, const char* record, const char* key);
 };
 
 // The two ends a record writes its fields to, in table order: a JSON tree
@@ -61,19 +78,25 @@ class JsonTreeWriter {
 public:
     using Json = nlohmann::ordered_json;
 
+    // `record` names the record type in a refusal.
+    explicit JsonTreeWriter(const char* record) : m_record(record) {}
+
     void text(const char* key, const QString& value) { m_json[key] = JsonFields::text(value); }
     void text(const char* key, const std::optional<QString>& value) { m_json[key] = JsonFields::text(value); }
     void flag(const char* key, bool value) { m_json[key] = value; }
     void integer(const char* key, std::optional<int> value);
     // Always a real: 8 is written 8.0.
-    void real(const char* key, double value) { m_json[key] = value; }
-    void dateTime(const char* key, const std::optional<QDateTime>& value) { m_json[key] = JsonFields::dateTime(value); }
-    void dateOnly(const char* key, const QDateTime& value) { m_json[key] = JsonFields::dateOnly(value); }
+    void real(const char* key, double value) { m_json[key] = JsonFields::finite(value, m_record, key); }
+    void dateTime(const char* key, const std::optional<QDateTime>& value) {
+        m_json[key] = JsonFields::dateTime(value, m_record, key);
+    }
+    void dateOnly(const char* key, const QDateTime& value) { m_json[key] = JsonFields::dateOnly(value, m_record, key); }
     void list(const char* key, const QList<Json>& values);
 
     Json take() { return std::move(m_json); }
 
 private:
+    const char* m_record;
     Json m_json = Json::object();
 };
 
@@ -81,8 +104,9 @@ class JsonTextWriter {
 public:
     using Json = nlohmann::ordered_json;
 
-    // Appends one object to `out`; the object is closed by finish().
-    explicit JsonTextWriter(std::string& out) : m_out(out) { m_out += '{'; }
+    // Appends one object to `out`; the object is closed by finish(). A
+    // refusal (see JsonFields) leaves `out` part-written: callers drop it.
+    JsonTextWriter(std::string& out, const char* record) : m_out(out), m_record(record) { m_out += '{'; }
     void finish() { m_out += '}'; }
 
     void text(const char* key, const QString& value);
@@ -101,5 +125,6 @@ private:
     void key(const char* name);
 
     std::string& m_out;
+    const char* m_record;
     bool m_first = true;
 };

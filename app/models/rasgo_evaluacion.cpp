@@ -51,13 +51,15 @@ template <class Writer> void RasgoEvaluacion::writeFields(Writer& w) const {
 }
 
 nlohmann::ordered_json RasgoEvaluacion::toJson() const {
-    JsonTreeWriter w;
+    JsonTreeWriter w(kRecord);
     writeFields(w);
     return w.take();
 }
 
 void RasgoEvaluacion::appendJson(std::string& out) const {
-    JsonTextWriter w(out);
+    JsonTextWriter w(out, kRecord);
     writeFields(w);
     w.finish();
 }
+
+bool RasgoEvaluacion::readsBackUnchanged() const { return JsonFields::readsBack(deletedAt); }

@@ -36,6 +36,9 @@ public:
     nlohmann::ordered_json toJson() const;
     // The same object as toJson(), appended to `out` as JSON text.
     void appendJson(std::string& out) const;
+    // Whether reading the stored form gives back this very value, so that a
+    // stored list may keep the records it wrote as its parsed copy.
+    bool readsBackUnchanged() const;
 
     friend bool operator==(const RasgoEvaluacion& a, const RasgoEvaluacion& b) { return a.id == b.id; }
 

@@ -3,6 +3,7 @@
 #include "repositories/stored_list.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 constexpr bool kLenient = true;
@@ -39,25 +40,36 @@ QList<Asistencia> LocalAsistenciaRepository::getAsistenciasPorGrupoRango(const Q
 
 void LocalAsistenciaRepository::saveAsistencias(const QList<Asistencia>& asistencias) {
     const QList<Asistencia> stored = StoredList::readForChange<Asistencia>(storageKey, kLenient);
-    // An ordered table from id to mark: a mark whose id is already in it
-    // takes that entry's place, any other goes at the end. Stored marks go
-    // in first, so changed marks keep their position.
-    QList<Asistencia> merged;
-    merged.reserve(stored.size() + asistencias.size());
-    QHash<QString, qsizetype> position;
-    position.reserve(stored.size() + asistencias.size());
-    auto enter = [&merged, &position](const Asistencia& a) {
-        const auto found = position.constFind(a.id);
-        if (found != position.constEnd()) {
-            merged[*found] = a;
+    // A mark whose id is already stored takes that entry's place, any other
+    // goes at the end; of two given with one id the later wins, at the
+    // place of the first. Only the given ids are hashed: a day's save
+    // touches a few dozen marks of a list that holds a school year.
+    QHash<QString, qsizetype> given;
+    given.reserve(asistencias.size());
+    QList<qsizetype> firstOfEach;
+    for (qsizetype i = 0; i < asistencias.size(); ++i) {
+        const auto found = given.find(asistencias[i].id);
+        if (found == given.end()) {
+            given.insert(asistencias[i].id, i);
+            firstOfEach.append(i);
         } else {
-            position.insert(a.id, merged.size());
-            merged.append(a);
+            *found = i;
         }
-    };
-    for (const Asistencia& a : stored)
-        enter(a);
-    for (const Asistencia& a : asistencias)
-        enter(a);
+    }
+    QList<Asistencia> merged = stored;
+    merged.reserve(stored.size() + firstOfEach.size());
+    QSet<QString> replaced;
+    for (qsizetype j = 0; j < stored.size(); ++j) {
+        const auto found = given.constFind(stored[j].id);
+        if (found == given.cend())
+            continue;
+        merged[j] = asistencias[*found];
+        replaced.insert(stored[j].id);
+    }
+    for (const qsizetype i : firstOfEach) {
+        const QString& id = asistencias[i].id;
+        if (!replaced.contains(id))
+            merged.append(asistencias[given.value(id)]);
+    }
     StoredList::write(storageKey, merged);
 }

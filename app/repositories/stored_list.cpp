@@ -6,6 +6,8 @@
 
 std::optional<QString> StoredList::text(const QString& key) { return Platform::preferences().getString(key); }
 
+quint64 StoredList::revision(const QString& key) { return Platform::preferences().revision(key); }
+
 StoredList::Json StoredList::decode(const QString& key, const std::optional<QString>& stored) {
     if (!stored)
         return Json::array();
@@ -32,5 +34,6 @@ RepositoryError StoredList::refusedChange(const QString& key, const QString& pro
 }
 
 void StoredList::writeText(const QString& key, const std::string& utf8) {
-    Platform::preferences().setString(key, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    // Valid for the call: the write is on disk when it returns.
+    Platform::preferences().setStringUtf8(key, QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size())));
 }

@@ -2,6 +2,7 @@
 
 #include "repositories/repository_error.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -46,7 +47,37 @@ public:
 
 private:
     template <class T> static QList<T> records(const QString& key, const Json& array);
+    // The records of the stored text, parsed at most once per revision of
+    // the key in the preference client: every set, removal, clear and reload
+    // there (the download, the demo seeder and both wipes write past the
+    // repositories) makes the next read parse again. Only a text that reads
+    // whole is kept; an unreadable one is parsed, and refused, every time.
+    template <class T> static QList<T> parsed(const QString& key, const QString& stored);
+    static quint64 revision(const QString& key);
+
+    template <class T> struct Parsed {
+        quint64 revision = 0;
+        QList<T> records;
+    };
+    template <class T> static QHash<QString, Parsed<T>>& parsedLists() {
+        static QHash<QString, Parsed<T>> lists;
+        return lists;
+    }
 };
+
+template <class T> QList<T> StoredList::parsed(const QString& key, const QString& stored) {
+    if constexpr (requires { T::kReadTakesTheClock; })
+        return records<T>(key, decode(key, stored));
+    auto& lists = parsedLists<T>();
+    const quint64 current = revision(key);
+    const auto found = lists.constFind(key);
+    if (found != lists.cend() && found->revision == current)
+        return found->records;
+    lists.remove(key);
+    QList<T> result = records<T>(key, decode(key, stored));
+    lists.insert(key, Parsed<T>{current, result});
+    return result;
+}
 
 template <class T> QList<T> StoredList::records(const QString& key, const Json& array) {
     QList<T> result;
@@ -71,9 +102,9 @@ template <class T> QList<T> StoredList::read(const QString& key, bool lenient) {
     if (!stored)
         return {};
     if (!lenient)
-        return records<T>(key, decode(key, stored));
+        return parsed<T>(key, *stored);
     try {
-        return records<T>(key, decode(key, stored));
+        return parsed<T>(key, *stored);
     } catch (const RepositoryError&) {
         return {};
     }
@@ -84,7 +115,7 @@ template <class T> QList<T> StoredList::readForChange(const QString& key, bool e
     if (!stored || (emptyTextIsEmpty && stored->trimmed().isEmpty()))
         return {};
     try {
-        return records<T>(key, decode(key, stored));
+        return parsed<T>(key, *stored);
     } catch (const RepositoryError& e) {
         throw refusedChange(key, e.message());
     }
@@ -105,4 +136,13 @@ template <class T> void StoredList::write(const QString& key, const QList<T>& li
     }
     text += ']';
     writeText(key, text);
+    // A save is followed by reads of the same list: when the records read
+    // back as they are, they are the parsed copy of what was just written.
+    if constexpr (requires(const T& r) { r.readsBackUnchanged(); }) {
+        for (const T& record : list) {
+            if (!record.readsBackUnchanged())
+                return;
+        }
+        parsedLists<T>().insert(key, Parsed<T>{revision(key), list});
+    }
 }

@@ -120,8 +120,13 @@ void writeList(const QString& key, const Json& list) {
 
 template <class T> void append(const QString& key, const QList<T>& records) {
     Json list = readList(key).value_or(Json::array());
-    for (const T& record : records)
-        list.push_back(record.toJson());
+    // The stored form, which refuses what its reader would refuse.
+    std::string text;
+    for (const T& record : records) {
+        text.clear();
+        record.appendJson(text);
+        list.push_back(Json::parse(text));
+    }
     writeList(key, list);
 }
 

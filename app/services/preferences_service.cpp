@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstdio>
 
 using plumaris::plugins::PreferenceStoreClient;
 
@@ -128,13 +129,30 @@ void PreferencesService::addSyncLog(const QString& message) {
     // The log is a diagnostic nobody reads back; an unreadable stored text
     // (or a non-text entry in it) is dropped rather than failing the
     // upload that reports through here.
+    // Replacing it is fine, but it is said once on the console, so a log
+    // that keeps starting over does not go unnoticed.
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     if (const auto stored = store().getString(keySyncLogs)) {
         const auto parsed = nlohmann::ordered_json::parse(stored->toStdString(), nullptr, false);
+        size_t dropped = 0;
         if (parsed.is_array()) {
-            for (const auto& entry : parsed)
+            for (const auto& entry : parsed) {
                 if (entry.is_string())
                     entries.push_back(entry);
+                else
+                    ++dropped;
+            }
+        }
+        QString replaced;
+        if (!parsed.is_array())
+            replaced = QStringLiteral("El registro de sincronización guardado no se pudo leer; se empieza uno nuevo.");
+        else if (dropped > 0)
+            replaced = QStringLiteral("El registro de sincronización tenía %1 entrada(s) ilegible(s); se descartan.")
+                           .arg(dropped);
+        if (!replaced.isEmpty()) {
+            const QByteArray line = replaced.toUtf8() + '\n';
+            std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+            std::fflush(stderr);
         }
     }
     const QString entry = QLatin1Char('[') + Platform::clock().now().toString(QStringLiteral("HH:mm")) +

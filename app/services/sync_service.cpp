@@ -1,5 +1,13 @@
 #include "services/sync_service.h"
 
+#include "models/alumno.h"
+#include "models/asistencia.h"
+#include "models/calendario_escolar.h"
+#include "models/calificacion.h"
+#include "models/centro_trabajo.h"
+#include "models/evidencia.h"
+#include "models/grupo.h"
+#include "models/rasgo_evaluacion.h"
 #include "plugins/preference_store/preference_store_client.h"
 #include "repositories/record_keys.h"
 #include "services/logging_service.h"
@@ -23,6 +31,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using plumaris::supabase::PostgrestException;
+using plumaris::supabase::PostgrestQuery;
 using plumaris::supabase::Supabase;
 
 using RecordKeys::RecordKey;
@@ -30,6 +39,9 @@ using RecordKeys::RecordKey;
 // The one list with rules of its own: only school calendars go up, and the
 // download keeps the school calendars held only here.
 const QString kCalendarios{RecordKeys::calendarios.storageKey};
+
+// The cloud column with a row's place in its local list; no local record has it.
+constexpr const char* kOrden = "orden";
 
 QString tableOf(const QString& key) {
     const RecordKey* row = RecordKeys::rowOf(key);
@@ -189,11 +201,15 @@ QStringList uploadOrder(const QStringList& storeKeys) {
 Json cloudRows(const QString& key, const QString& text, const QString& userId) {
     const Json list = parseList(key, text);
     Json rows = Json::array();
+    std::int64_t place = 0;
     for (const Json& element : list) {
         if (!element.is_object())
             throw std::runtime_error(
                 QStringLiteral("\"%1\" contiene un elemento que no es un objeto").arg(key).toStdString());
         Json row = element;
+        // The row's place in its local list: the download reads the table in
+        // this order, so the lists come back as the teacher kept them.
+        row[kOrden] = place++;
         row["user_id"] = userId.toStdString();
         row["updated_at"] =
             Platform::clock().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
@@ -315,8 +331,10 @@ QCoro::Task<bool> runUpload(QString userId) {
 
 // ---- download -------------------------------------------------------------
 
-// Every row of a table, page by page in the order of the ids, so that no row
-// is skipped or read twice between pages. A table that does not come back
+// Every row of a table, page by page in the order of the rows' places in the
+// lists they were uploaded from (rows sent before places were kept come
+// last), then of their ids, so that no row is skipped or read twice between
+// pages and the lists come back in their order. A table that does not come back
 // whole is an error: storing part of it would lose the rest locally.
 QCoro::Task<Json> readWholeTable(QString table) {
     using plumaris::supabase::CountOption;
@@ -328,6 +346,7 @@ QCoro::Task<Json> readWholeTable(QString table) {
         auto response = co_await Supabase::client()
                             .from(table)
                             .select()
+                            .order(QString::fromLatin1(kOrden), true, PostgrestQuery::Nulls::last)
                             .order(QStringLiteral("id"))
                             .range(offset, offset + SyncService::pageSize - 1)
                             .count(CountOption::exact)
@@ -364,15 +383,78 @@ QCoro::Task<Json> readWholeTable(QString table) {
     co_return all;
 }
 
-Json localRows(const Json& cloud) {
+// Throws when `row` is not a record its reader takes, or one whose stored
+// form its writer refuses.
+template <class T> void checkRecord(const Json& row) {
+    std::string text;
+    T::fromJson(row).appendJson(text);
+}
+
+using RecordCheck = void (*)(const Json&);
+
+RecordCheck checkOf(const QString& table) {
+    static const std::vector<std::pair<QString, RecordCheck>> checks{
+        {QString(RecordKeys::centrosTrabajo.cloudTable), &checkRecord<CentroTrabajo>},
+        {QString(RecordKeys::grupos.cloudTable), &checkRecord<Grupo>},
+        {QString(RecordKeys::alumnos.cloudTable), &checkRecord<Alumno>},
+        {QString(RecordKeys::asistencias.cloudTable), &checkRecord<Asistencia>},
+        {QString(RecordKeys::evidencias.cloudTable), &checkRecord<Evidencia>},
+        {QString(RecordKeys::calificaciones.cloudTable), &checkRecord<Calificacion>},
+        {QString(RecordKeys::calendarios.cloudTable), &checkRecord<CalendarioEscolar>},
+        {QString(RecordKeys::rasgos.cloudTable), &checkRecord<RasgoEvaluacion>},
+    };
+    for (const auto& [name, check] : checks) {
+        if (name == table)
+            return check;
+    }
+    return nullptr;
+}
+
+QString idOf(const Json& row);
+
+// Whether `row` reads as a record of `table`. One that does not is left out
+// and named in the log: the cloud's columns are nullable, and a single such
+// row stored with the rest would make the whole list unreadable here.
+bool keepsRow(const QString& table, const Json& row) {
+    const RecordCheck check = checkOf(table);
+    QString problem;
+    if (!row.is_object()) {
+        problem = QStringLiteral("la fila no es un objeto");
+    } else if (check) {
+        try {
+            check(row);
+            return true;
+        } catch (const std::exception& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+    } else {
+        return true;
+    }
+    const QString id = idOf(row);
+    const QString message = QStringLiteral("Fila descartada al descargar %1 (id %2)")
+                                .arg(table, id.isEmpty() ? QStringLiteral("sin id") : id);
+    LoggingService::log(message, LogLevel::warning, problem);
+    console(message + QStringLiteral(": ") + problem);
+    return false;
+}
+
+// The cloud's rows in the local form, each checked by its reader. Columns
+// the local records do not have (the owner, the upload time, the position)
+// are dropped, so the stored form stays the one the app writes itself.
+Json localRows(const QString& table, const Json& cloud) {
     Json rows = Json::array();
     for (const Json& row : cloud) {
-        if (!row.is_object())
+        if (!row.is_object()) {
+            keepsRow(table, row);
             continue;
+        }
         Json copy = row;
         copy.erase("user_id");
         copy.erase("updated_at");
-        rows.push_back(renameKeys(copy, false));
+        copy.erase(kOrden);
+        Json local = renameKeys(copy, false);
+        if (keepsRow(table, local))
+            rows.push_back(std::move(local));
     }
     return rows;
 }
@@ -407,8 +489,9 @@ Json mergeCalendars(const Json& cloudRows, const std::optional<QString>& localTe
         cloudIds.insert(idOf(row));
         merged.push_back(row);
     }
+    const QString table(RecordKeys::calendarios.cloudTable);
     for (const Json& row : local) {
-        if (isSchoolCalendar(row) && !cloudIds.contains(idOf(row)))
+        if (isSchoolCalendar(row) && !cloudIds.contains(idOf(row)) && keepsRow(table, row))
             merged.push_back(row);
     }
     return merged;
@@ -421,7 +504,9 @@ Json mergeCalendars(const Json& cloudRows, const std::optional<QString>& localTe
 QCoro::Task<void> downloadPerGroup(RecordKey row) {
     auto& prefs = Platform::preferences();
     const QString table(row.cloudTable);
-    const Json rows = localRows(co_await readWholeTable(table));
+    auto read = readWholeTable(table);
+    const Json cloud = co_await std::move(read);
+    const Json rows = localRows(table, cloud);
     QStringList groupOrder;
     QHash<QString, Json> byGroup;
     for (const Json& record : rows) {
@@ -452,7 +537,9 @@ QCoro::Task<void> runDownload() {
         }
         const QString key(row.storageKey);
         const QString table(row.cloudTable);
-        const Json rows = localRows(co_await readWholeTable(table));
+        auto read = readWholeTable(table);
+        const Json cloud = co_await std::move(read);
+        const Json rows = localRows(table, cloud);
         if (key == kCalendarios)
             prefs.setString(key, toText(mergeCalendars(rows, prefs.getString(key))));
         else

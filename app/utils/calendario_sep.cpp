@@ -53,12 +53,27 @@ void warnOnce(const CalendarioEscolar& calendario, const EventoEspecial& evento,
                         LogLevel::warning, problem + QStringLiteral(" en ") + eventText);
 }
 
+// The first day whose local midnight is not before `moment`.
+QDate firstMidnightFrom(const QDateTime& moment) {
+    if (!moment.isValid())
+        return moment.date();
+    const QDate day = moment.toLocalTime().date();
+    return day.startOfDay() < moment ? day.addDays(1) : day;
+}
+
+// The last day whose local midnight is not after `moment`.
+QDate lastMidnightUntil(const QDateTime& moment) {
+    if (!moment.isValid())
+        return moment.date();
+    return moment.toLocalTime().date();
+}
+
 } // namespace
 
 CalendarioSEP::CalendarioSEP(CalendarioEscolar calendario)
     : m_calendario(std::move(calendario))
-    , m_inicioCiclo(m_calendario.t1Inicio.date())
-    , m_finCiclo(m_calendario.t3Fin.date()) {
+    , m_inicioCiclo(firstMidnightFrom(m_calendario.t1Inicio))
+    , m_finCiclo(lastMidnightUntil(m_calendario.t3Fin)) {
     for (const EventoEspecial& evento : m_calendario.eventosEspeciales) {
         try {
             addEvento(evento);
@@ -100,7 +115,8 @@ void CalendarioSEP::addEvento(const EventoEspecial& evento) {
 
 TipoDiaEscolar CalendarioSEP::getTipoDia(const QDate& fecha) const {
     // Whole calendar days throughout: no seconds are added, so a change of
-    // daylight-saving time inside a range cannot shift a day out of it.
+    // daylight-saving time inside a range cannot shift a day out of it. The
+    // cycle's ends were turned into days once, by the day's local midnight.
     if (fecha < m_inicioCiclo || fecha > m_finCiclo)
         return TipoDiaEscolar::fueraDeCiclo;
     if (fecha.dayOfWeek() >= Qt::Saturday)

@@ -38,6 +38,9 @@ private:
     void addEvento(const EventoEspecial& evento);
 
     CalendarioEscolar m_calendario;
+    // The first and last day whose local midnight lies within the moments
+    // t1Inicio and t3Fin: a year that starts at 10:00 on a Monday starts on
+    // the Tuesday, one that ends at 10:00 on a Wednesday ends that day.
     QDate m_inicioCiclo;
     QDate m_finCiclo;
     // Vacation ranges (first and last day) rather than every day: a range

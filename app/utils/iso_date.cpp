@@ -97,8 +97,12 @@ std::optional<QDateTime> IsoDate::parse(std::string_view s) {
     if (!time.isValid())
         return std::nullopt;
 
-    if (pos == s.size())
-        return localDateTime(date, time);
+    if (pos == s.size()) {
+        QDateTime local = localDateTime(date, time);
+        if (!isWritable(local))
+            return std::nullopt;
+        return local;
+    }
 
     int offsetSeconds = 0;
     if (s[pos] == 'Z' || s[pos] == 'z') {
@@ -127,7 +131,19 @@ std::optional<QDateTime> IsoDate::parse(std::string_view s) {
     QDateTime utc(date, time, Qt::UTC);
     if (offsetSeconds != 0)
         utc = utc.addSecs(-offsetSeconds);
+    if (!isWritable(utc))
+        return std::nullopt;
     return utc;
+}
+
+QDateTime IsoDate::startOfDay(const QDate& day) { return startOfDayCached(day); }
+
+bool IsoDate::isWritable(const QDate& value) { return value.isValid() && value.year() >= 1 && value.year() <= 9999; }
+
+bool IsoDate::isWritable(const QDateTime& value) {
+    if (!value.isValid())
+        return false;
+    return isWritable(value.timeSpec() == Qt::LocalTime ? value.date() : value.toUTC().date());
 }
 
 std::optional<QDateTime> IsoDate::parse(const QString& text) {

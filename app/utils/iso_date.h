@@ -20,8 +20,19 @@ class IsoDate {
 public:
     IsoDate() = delete;
 
+    // A text whose written form would fall outside the years 1 to 9999
+    // ("9999-12-31T23:00:00-05:00" is 10000 in UTC) is not a date either:
+    // every date read here is written back in a form read here again.
     static std::optional<QDateTime> parse(std::string_view text);
     static std::optional<QDateTime> parse(const QString& text);
+
+    // Whether `value` has a written form that parse() reads back: valid, and
+    // in the years 1 to 9999 as written (local time as it is, any other in
+    // UTC).
+    static bool isWritable(const QDateTime& value);
+    static bool isWritable(const QDate& value);
+    // Local midnight of `day`, as the date-only form reads.
+    static QDateTime startOfDay(const QDate& day);
 
     static QString format(const QDateTime& value);
     static QString formatDate(const QDateTime& value);

@@ -5,6 +5,7 @@
 #include "http.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +23,50 @@ namespace fs = std::filesystem;
 
 Cloud::Cloud(Options options) : opt(std::move(options)) {}
 
+namespace {
+
+// Takes `<data file>.lock` for the life of the process; -1 when another process holds it.
+int lockDataFile(const std::string& dataFile) {
+  const fs::path target(dataFile);
+  std::error_code ec;
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  const std::string path = dataFile + ".lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The temporary copies save() makes beside the data file, left by a server that was killed mid-write.
+int removeStaleTemporaries(const std::string& dataFile) {
+  const fs::path target(dataFile);
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = target.filename().string() + ".tmp-";
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 && it->is_regular_file(ec) &&
+        fs::remove(it->path(), ec))
+      ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
+
 void Cloud::load() {
   state = Json::object();
+  if (!opt.dataFile.empty() && lockFd < 0) {
+    lockFd = lockDataFile(opt.dataFile);
+    if (lockFd < 0) throw std::runtime_error("another server is using " + opt.dataFile);
+    if (const int removed = removeStaleTemporaries(opt.dataFile))
+      std::cerr << "removed " << removed << " temporary file(s) a stopped server left beside " << opt.dataFile
+                << "\n";
+  }
   if (!opt.dataFile.empty() && fs::exists(opt.dataFile)) {
     std::ifstream in(opt.dataFile, std::ios::binary);
     std::stringstream buffer;

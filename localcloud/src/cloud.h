@@ -45,8 +45,12 @@ public:
   std::mutex mu;  // every request works on the state under this lock
   int port = 0;
 
-  // Reads the data file (when there is one) and fills in what a new state lacks. Throws on a broken file.
+  // Reads the data file (when there is one) and fills in what a new state lacks. Throws on a broken file,
+  // and when another server holds the data file: two servers on one file would overwrite each other's
+  // state. The holder removes the temporary copies of the file that a killed server left behind (they hold
+  // password hashes and the signing key).
   void load();
+  int lockFd = -1;  // held for the life of the process
   // Writes the data file atomically (temporary file, fsync, rename). False when it could not.
   bool save();
 

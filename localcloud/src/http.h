@@ -86,6 +86,10 @@ public:
   void set_logger(Logger l) { logger_ = std::move(l); }
   void set_payload_max_length(std::size_t n) { maxPayload_ = n; }
 
+  // Serves one connection that is already open until its peer closes it (the fuzzing harness feeds
+  // requests through a socket pair).
+  void serve(int fd) { serveConnection(fd); }
+
   // Binds 127.0.0.1:port (0 picks a free port); returns the port, or -1.
   int bind(int port);
   // Serves until stop(); returns false when the accept loop failed.

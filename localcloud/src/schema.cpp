@@ -44,7 +44,12 @@ Table recordTable(const char* name, std::vector<Column> body) {
   Table t;
   t.name = name;
   t.columns.push_back(required("id", T::Text));
-  for (auto& c : body) t.columns.push_back(std::move(c));
+  for (auto& c : body) {
+    // The row's place in the teacher's local list, null for rows sent before it was kept; before the
+    // owner, as in the hosted schema.
+    if (c.name == "user_id") t.columns.push_back(of("orden", T::BigInt));
+    t.columns.push_back(std::move(c));
+  }
   t.uniqueKeys.push_back({std::string(name) + "_pkey", {"id"}});
   return t;
 }
@@ -103,7 +108,7 @@ PgError syntaxError(const std::string& type, const std::string& text, const char
 
 std::string jsonAsText(const Json& in) { return in.is_string() ? in.get<std::string>() : in.dump(); }
 
-std::optional<PgError> parseInteger(const std::string& raw, Json& out) {
+std::optional<PgError> parseInteger(const std::string& raw, Json& out, bool big = false) {
   const std::string t = trim(raw);
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
@@ -112,8 +117,10 @@ std::optional<PgError> parseInteger(const std::string& raw, Json& out) {
     if (t[k] < '0' || t[k] > '9') return syntaxError("integer", raw);
   errno = 0;
   const long long v = std::strtoll(t.c_str(), nullptr, 10);
-  if (errno == ERANGE || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-    return PgError{400, "22003", "value \"" + raw + "\" is out of range for type integer", nullptr, nullptr};
+  if (errno == ERANGE || (!big && (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())))
+    return PgError{400, "22003",
+                   "value \"" + raw + "\" is out of range for type " + (big ? "bigint" : "integer"), nullptr,
+                   nullptr};
   out = static_cast<std::int64_t>(v);
   return std::nullopt;
 }
@@ -222,6 +229,7 @@ std::string typeName(ColType t) {
   switch (t) {
     case T::Text: return "text";
     case T::Integer: return "integer";
+    case T::BigInt: return "bigint";
     case T::Double: return "double precision";
     case T::Boolean: return "boolean";
     case T::Date: return "date";
@@ -256,6 +264,16 @@ std::optional<PgError> coerceJson(const Column& c, const Json& in, Json& out) {
         return std::nullopt;
       }
       return parseInteger(jsonAsText(in), out);
+    case T::BigInt:
+      if (in.is_number_integer()) {
+        if (in.is_number_unsigned() &&
+            in.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+          return PgError{400, "22003", "value \"" + in.dump() + "\" is out of range for type bigint", nullptr,
+                         nullptr};
+        out = in.get<std::int64_t>();
+        return std::nullopt;
+      }
+      return parseInteger(jsonAsText(in), out, true);
     case T::Double:
       if (in.is_number()) {
         out = in.get<double>();
@@ -290,6 +308,7 @@ std::optional<PgError> coerceText(const Column& c, const std::string& text, Json
       }
       return std::nullopt;
     case T::Integer: return parseInteger(text, out);
+    case T::BigInt: return parseInteger(text, out, true);
     case T::Double: return parseDouble(text, out);
     case T::Boolean: return parseBoolean(text, out);
     case T::Uuid: return parseUuid(text, out);
@@ -312,7 +331,8 @@ Json renderValue(const Column& c, const Json& stored) {
 
 int compareStored(const Column& c, const Json& a, const Json& b) {
   switch (c.type) {
-    case T::Integer: {
+    case T::Integer:
+    case T::BigInt: {
       const auto x = a.get<std::int64_t>(), y = b.get<std::int64_t>();
       return x < y ? -1 : x > y ? 1 : 0;
     }

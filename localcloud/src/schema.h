@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 // nested too deep to copy safely, before parsing it.
 Json parseClientJson(const std::string& text);
 
-enum class ColType { Text, Integer, Double, Boolean, Date, Timestamp, Timestamptz, Uuid, JsonDoc };
+enum class ColType { Text, Integer, BigInt, Double, Boolean, Date, Timestamp, Timestamptz, Uuid, JsonDoc };
 enum class Default { Null, False, True, Now, LocalNow, AuthUid, RandomUuid, EmptyJsonArray };
 enum class Access {
   OwnRows,                   // a teacher sees and writes only rows with their own user_id

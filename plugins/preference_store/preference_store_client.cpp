@@ -5,11 +5,18 @@
 
 #include <QCborMap>
 
+#include <atomic>
+
 namespace plumaris::plugins {
 
 namespace {
 engine::MethodResult invoke(engine::BinaryMessenger* messenger, const QString& method, const QCborMap& args) {
     return engine::MethodChannel(messenger, preference_store::kChannel).invokeSync(method, args);
+}
+
+quint64 nextRevision() {
+    static std::atomic<quint64> counter{0};
+    return ++counter;
 }
 
 void check(const engine::MethodResult& result, const QString& what) {
@@ -19,7 +26,22 @@ void check(const engine::MethodResult& result, const QString& what) {
 }
 } // namespace
 
-PreferenceStoreClient::PreferenceStoreClient(engine::BinaryMessenger* messenger) : m_messenger(messenger) {}
+PreferenceStoreClient::PreferenceStoreClient(engine::BinaryMessenger* messenger)
+    : m_messenger(messenger), m_allRevision(nextRevision()) {}
+
+quint64 PreferenceStoreClient::revision(const QString& key) const {
+    const auto it = m_revisions.constFind(key);
+    return it == m_revisions.cend() ? m_allRevision : *it;
+}
+
+// Bumped before the call too: a write that fails half-way leaves nothing
+// remembered against the old number.
+void PreferenceStoreClient::bump(const QString& key) { m_revisions.insert(key, nextRevision()); }
+
+void PreferenceStoreClient::bumpAll() {
+    m_revisions.clear();
+    m_allRevision = nextRevision();
+}
 
 void PreferenceStoreClient::ensureLoaded() {
     if (m_loaded)
@@ -69,8 +91,21 @@ void PreferenceStoreClient::setString(const QString& key, const QString& value) 
     QCborMap args;
     args.insert(QStringLiteral("key"), key);
     args.insert(QStringLiteral("value"), value.toUtf8());
+    bump(key);
     check(invoke(m_messenger, QStringLiteral("setString"), args), QStringLiteral("write of ") + key);
     m_cache.insert(key, value);
+    bump(key);
+}
+
+void PreferenceStoreClient::setStringUtf8(const QString& key, const QByteArray& utf8) {
+    ensureLoaded();
+    QCborMap args;
+    args.insert(QStringLiteral("key"), key);
+    args.insert(QStringLiteral("value"), utf8);
+    bump(key);
+    check(invoke(m_messenger, QStringLiteral("setString"), args), QStringLiteral("write of ") + key);
+    m_cache.insert(key, QString::fromUtf8(utf8));
+    bump(key);
 }
 
 void PreferenceStoreClient::setBool(const QString& key, bool value) {
@@ -78,29 +113,36 @@ void PreferenceStoreClient::setBool(const QString& key, bool value) {
     QCborMap args;
     args.insert(QStringLiteral("key"), key);
     args.insert(QStringLiteral("value"), value);
+    bump(key);
     check(invoke(m_messenger, QStringLiteral("setBool"), args), QStringLiteral("write of ") + key);
     m_cache.insert(key, value);
+    bump(key);
 }
 
 bool PreferenceStoreClient::remove(const QString& key) {
     ensureLoaded();
     QCborMap args;
     args.insert(QStringLiteral("key"), key);
+    bump(key);
     const engine::MethodResult result = invoke(m_messenger, QStringLiteral("remove"), args);
     check(result, QStringLiteral("removal of ") + key);
     m_cache.remove(key);
+    bump(key);
     return result.value.toBool();
 }
 
 void PreferenceStoreClient::clear() {
     ensureLoaded();
+    bumpAll();
     check(invoke(m_messenger, QStringLiteral("clear"), {}), QStringLiteral("clear"));
     m_cache.clear();
+    bumpAll();
 }
 
 void PreferenceStoreClient::reload() {
     m_loaded = false;
     m_cache.clear();
+    bumpAll();
 }
 
 } // namespace plumaris::plugins

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -104,6 +105,7 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
 
 PreferenceStoreHost::PreferenceStoreHost(engine::BinaryMessenger* messenger, QString folder, QObject* parent)
     : QObject(parent), m_messenger(messenger), m_folder(std::move(folder)) {
+    takeFolderLock();
     using engine::MethodCall;
     using engine::MethodReply;
     engine::MethodChannel(m_messenger, preference_store::kChannel)
@@ -154,6 +156,34 @@ PreferenceStoreHost::PreferenceStoreHost(engine::BinaryMessenger* messenger, QSt
 
 PreferenceStoreHost::~PreferenceStoreHost() {
     engine::MethodChannel(m_messenger, preference_store::kChannel).setMethodCallHandler({});
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+void PreferenceStoreHost::takeFolderLock() {
+    if (!QDir().mkpath(m_folder))
+        return;
+    // A hidden file: no key's file name starts with a dot.
+    const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(QStringLiteral(".lock")));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_lockFd = fd;
+    removeStaleTemporaries();
+}
+
+void PreferenceStoreHost::removeStaleTemporaries() const {
+    // Only the lock holder writes here, and it has written nothing yet: any
+    // temporary file is what a killed writer left, a copy of some value.
+    const QDir dir(m_folder);
+    const QStringList stale =
+        dir.entryList({QStringLiteral("*") + kSuffix + QStringLiteral(".tmp-*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : stale)
+        QFile::remove(dir.filePath(name));
 }
 
 void PreferenceStoreHost::registerWith(engine::PluginRegistrar* registrar) {

@@ -29,6 +29,13 @@ public:
 
     const QString& folder() const { return m_folder; }
 
+    // Whether this host holds the folder's lock: one process at a time does,
+    // for as long as it lives (the system drops the lock of a killed
+    // process). The holder removes the temporary files a killed writer left
+    // behind; a start that finds the lock taken is a second instance on the
+    // same record, whose copy of the lists would overwrite the first's.
+    bool holdsFolderLock() const { return m_lockFd >= 0; }
+
     // The store as on disk; exposed for tests and tools.
     QMap<QString, QCborValue> readAll(QString* error) const;
     bool write(const QString& key, const QCborValue& value, QString* error);
@@ -39,8 +46,12 @@ public:
     static QString keyForFileName(const QString& fileName);
 
 private:
+    void takeFolderLock();
+    void removeStaleTemporaries() const;
+
     engine::BinaryMessenger* m_messenger;
     QString m_folder;
+    int m_lockFd = -1;
 };
 
 } // namespace plumaris::plugins

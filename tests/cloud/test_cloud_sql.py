@@ -92,26 +92,26 @@ B = str(uuid.uuid4())
 # One row of each table in the form the app uploads (keys and value forms of its local JSON, renamed).
 ROWS = {
     "centros_trabajo": {"id": "ct-1", "nombre": "Esc. Sec. Tv. 12", "clave": "23ETV0012X", "sector": None,
-                        "zona": "003", "comunidad": "Chetumal", "is_deleted": False},
+                        "zona": "003", "comunidad": "Chetumal", "is_deleted": False, "orden": 0},
     "grupos": {"id": "gr-1", "centro_trabajo_id": "ct-1", "grado": "1º", "grupo_letra": "A",
-               "ciclo_escolar": "2026-2027", "is_deleted": False},
+               "ciclo_escolar": "2026-2027", "is_deleted": False, "orden": 0},
     "alumnos": {"id": "al-1", "grupo_id": "gr-1", "matricula": None, "apellido_paterno": "Canul",
                 "apellido_materno": None, "nombres": "Ana", "genero": "Femenino", "edad": 12,
-                "observaciones": None, "curp": None, "is_deleted": False},
+                "observaciones": None, "curp": None, "is_deleted": False, "orden": 0},
     "asistencias": {"id": "as-1", "grupo_id": "gr-1", "alumno_id": "al-1", "fecha": "2026-03-05",
-                    "estado": "retardo"},
+                    "estado": "retardo", "orden": 0},
     "evidencias": {"id": "ev-1", "rasgo_id": "ra-1", "grupo_id": "gr-1", "trimestre": 2, "nombre": "Mapa",
-                   "descripcion": None, "fecha_creacion": "2026-03-05T10:30:00.000", "is_deleted": False},
+                   "descripcion": None, "fecha_creacion": "2026-03-05T10:30:00.000", "is_deleted": False, "orden": 0},
     "calificaciones": {"id": "ca-1", "evidencia_id": "ev-1", "alumno_id": "al-1", "valor": 8.0,
-                       "observacion": None},
+                       "observacion": None, "orden": 0},
     "rasgos_evaluacion": {"id": "ra-1", "grupo_id": "gr-1", "campo_formativo": "Lenguajes", "nombre": "Tareas",
-                          "porcentaje": 40, "deleted_at": "2026-01-10T08:00:00.000"},
+                          "porcentaje": 40, "deleted_at": "2026-01-10T08:00:00.000", "orden": 0},
     "calendarios_escolares": {"id": "cal-1", "centro_trabajo_id": "ct-1", "estado_republica": "Quintana Roo",
                               "ciclo_nombre": "2026-2027", "t1_inicio": "2026-08-31", "t1_fin": "2026-11-27",
                               "t2_inicio": "2026-11-30", "t2_fin": "2027-03-12", "t3_inicio": "2027-03-16",
                               "t3_fin": "2027-07-15",
                               "eventos_especiales": [{"fecha": "2026-10-02", "tipo": "excepcion", "motivo": "Lluvias"}],
-                              "is_active": True, "created_at": "2026-08-20T09:15:00.250"},
+                              "is_active": True, "created_at": "2026-08-20T09:15:00.250", "orden": 0},
     "perfiles_maestros": {"id": str(uuid.uuid4()), "nombres": "Lucía", "apellido_paterno": "Canul",
                           "apellido_materno": "", "fecha_nacimiento": "1988-04-12", "telefono": "9831234567",
                           "genero": "femenino", "created_at": "2026-03-05T10:30:00.000",
@@ -320,6 +320,52 @@ class CloudSchemaTest(unittest.TestCase):
         for who in (A, B, None):
             with self.subTest(reader=who):
                 self.assertTrue(visible(who, "videoteca", "videoteca_completa.json"))
+
+
+def schema_before_orden():
+    """cloud/schema.sql as a project set up before the rows kept their place: no `orden` column."""
+    text = re.sub(r"\n  orden +bigint,", "", SCHEMA.read_text())
+    start = text.index("-- `orden` is a row's place")
+    end = text.index("end $$;\n", start) + len("end $$;\n")
+    return text[:start] + text[end:]
+
+
+class ExistingProjectTest(unittest.TestCase):
+    """An existing project gets the `orden` column from the same script, keeping its rows."""
+
+    def test_rows_keep_their_data_and_read_in_order_with_old_rows_last(self):
+        db = Cluster()
+        try:
+            db.run(HOSTED_ENV.read_text())
+            old = schema_before_orden()
+            self.assertNotIn("orden", old)
+            db.run(old)
+            db.run(f"insert into auth.users (id, email) values ('{A}', 'a@escuela.mx');")
+            caller = {"sub": A, "role": "authenticated"}
+            for table in ROWS:
+                if table == "perfiles_maestros":
+                    continue
+                row = {k: v for k, v in uploaded(table, A).items() if k != "orden"}
+                db.run(as_caller(caller, "authenticated", insert(table, row)))
+            db.run(SCHEMA.read_text())
+            for table in ROWS:
+                if table == "perfiles_maestros":
+                    continue
+                with self.subTest(table=table):
+                    self.assertEqual(db.run(f"select data_type from information_schema.columns where "
+                                            f"table_schema = 'public' and table_name = '{table}' and "
+                                            f"column_name = 'orden';"), ["bigint"])
+                    self.assertEqual(db.run(f"select count(*) from public.{table} where orden is null;"), ["1"])
+            # Rows sent after the column came read first, by their place, then the old ones by id: the
+            # order the app's download asks for.
+            for i, place in ((2, 1), (3, 0)):
+                row = uploaded("grupos", A, id=f"gr-{i}", orden=place)
+                db.run(as_caller(caller, "authenticated", insert("grupos", row)))
+            self.assertEqual(db.run(as_caller(caller, "authenticated",
+                                              "select id from public.grupos order by orden asc nulls last, id;")),
+                             ["gr-3", "gr-2", "gr-1"])
+        finally:
+            db.stop()
 
 
 if __name__ == "__main__":

@@ -57,7 +57,7 @@ test('upsert and select of record rows, kept apart per teacher', async () => {
   const schoolId = randomUUID();
   const rows = [
     { id: schoolId, nombre: 'Esc. Sec. Tv. 12', clave: '23ETV0012X', sector: null, zona: '003', comunidad: 'Chetumal',
-      is_deleted: false, user_id: a.user.id, updated_at: '2026-03-05T16:20:00.123Z' },
+      is_deleted: false, orden: 0, user_id: a.user.id, updated_at: '2026-03-05T16:20:00.123Z' },
   ];
   const up = await a.sb.from('centros_trabajo').upsert(rows);
   assert.equal(up.error, null);

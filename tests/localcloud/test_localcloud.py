@@ -441,6 +441,39 @@ class LifecycleTest(unittest.TestCase):
             finally:
                 cloud.stop()
 
+    def test_one_server_per_data_file_and_stale_copies_removed(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            data = Path(tmp) / "cloud.json"
+            first = LocalCloud(data)
+            try:
+                first.sign_up("primero")
+                # A second server on the same file is refused: each would overwrite the other's state.
+                second = subprocess.run([SERVER, "--port", "0", "--anon-key", KEY, "--data", str(data), "--quiet"],
+                                        capture_output=True, text=True, timeout=10)
+                self.assertEqual(second.returncode, 2)
+                self.assertIn("another server is using", second.stderr)
+            finally:
+                first.proc.kill()  # kill -9: no chance to clean up
+                first.proc.wait(timeout=10)
+                first.proc.stdout.close()
+            # What a server killed mid-write leaves: a full copy of the state, password hashes and key included.
+            stale = Path(tmp) / "cloud.json.tmp-Ab12Cd"
+            stale.write_text(data.read_text())
+            other = Path(tmp) / "otro.json.tmp-Ab12Cd"
+            other.write_text("{}")
+            proc = subprocess.Popen([SERVER, "--port", "0", "--anon-key", KEY, "--data", str(data), "--quiet"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            try:
+                self.assertTrue(proc.stdout.readline().startswith("listening on"))
+                self.assertFalse(stale.exists())
+                self.assertTrue(other.exists())  # another file's copy is not this server's
+            finally:
+                proc.terminate()
+                proc.wait(timeout=10)
+                self.assertIn("removed 1 temporary file(s)", proc.stderr.read())
+                proc.stdout.close()
+                proc.stderr.close()
+
     def test_expired_access_token_is_refused_until_refreshed(self):
         with tempfile.TemporaryDirectory() as tmp:
             cloud = LocalCloud(Path(tmp) / "cloud.json", "--jwt-expiry", "1")

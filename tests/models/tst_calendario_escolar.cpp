@@ -129,9 +129,9 @@ void TestCalendarioEscolar::camelCaseReadsLikeSnakeCaseAndIsWrittenSnake() {
     std::string text;
     fromCamel.appendJson(text);
     QCOMPARE(QString::fromStdString(text), expected);
+    // The built-in calendar has no id, so it has no stored form.
     text.clear();
-    CalendarioEscolar::fallback().appendJson(text);
-    QCOMPARE(QString::fromStdString(text), dumped(CalendarioEscolar::fallback().toJson()));
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError, CalendarioEscolar::fallback().appendJson(text));
     QCOMPARE(fromCamel.t1Inicio, QDate(2025, 8, 25).startOfDay());
     QCOMPARE(fromCamel.updatedAt, kReading);
 }

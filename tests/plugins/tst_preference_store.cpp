@@ -42,6 +42,7 @@ private Q_SLOTS:
     void awkwardKeysStayInsideTheFolder();
     void keysDifferingOnlyInCaseNeverShareAFile();
     void killedWriterLeavesEveryAcknowledgedWrite();
+    void onlyTheLockHolderRemovesStaleTemporaries();
     void writeThatCannotCompleteFailsAndKeepsTheOldValue_data();
     void writeThatCannotCompleteFailsAndKeepsTheOldValue();
     void fullTmpfsRefusesTheWrite();
@@ -186,6 +187,54 @@ void TestPreferenceStore::killedWriterLeavesEveryAcknowledgedWrite() {
             continue;
         QCOMPARE(it.value().toString(), burstValue(it.key().mid(6).toInt()));
     }
+}
+
+// One process at a time holds the folder: a second one on the same record
+// is told so and touches no temporary file, since it may be the holder's
+// write in flight; the next holder, after a kill -9, removes the leftovers.
+void TestPreferenceStore::onlyTheLockHolderRemovesStaleTemporaries() {
+    QTemporaryDir dir;
+    {
+        Store first(dir.path());
+        first.client.setString(QStringLiteral("grupos"), QStringLiteral("[1]"));
+        QVERIFY(first.host.holdsFolderLock());
+        Store second(dir.path());
+        QVERIFY(!second.host.holdsFolderLock());
+    }
+    const QString stale = QDir(dir.path()).filePath(PreferenceStoreHost::fileNameForKey(QStringLiteral("grupos")) +
+                                                    QStringLiteral(".tmp-Ab12Cd"));
+    {
+        QFile file(stale);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x01[1,2");
+    }
+    QProcess holder;
+    // Another process holding the lock, alone (no child that inherits it).
+    holder.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import fcntl, sys, time\n"
+                                 "f = open(sys.argv[1], 'a')\n"
+                                 "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                 "print('held', flush=True)\n"
+                                 "time.sleep(60)\n"),
+                  QDir(dir.path()).filePath(QStringLiteral(".lock"))});
+    QVERIFY(holder.waitForStarted());
+    QVERIFY(holder.waitForReadyRead(10000));
+    const auto stop = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    {
+        Store other(dir.path());
+        QVERIFY(!other.host.holdsFolderLock());
+        QVERIFY(QFile::exists(stale));
+    }
+    holder.kill(); // SIGKILL: the system drops its lock
+    QVERIFY(holder.waitForFinished());
+    Store next(dir.path());
+    QVERIFY(next.host.holdsFolderLock());
+    QVERIFY(!QFile::exists(stale));
+    QCOMPARE(next.client.getString(QStringLiteral("grupos")), QStringLiteral("[1]"));
 }
 
 void TestPreferenceStore::writeThatCannotCompleteFailsAndKeepsTheOldValue_data() {

@@ -8,12 +8,16 @@
 #include "repositories/local_evidencia_repository.h"
 #include "repositories/local_grupo_repository.h"
 #include "repositories/local_rasgo_evaluacion_repository.h"
+#include "models/record_format_error.h"
 #include "repositories/repository_error.h"
 
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
+
+using Action = std::function<void()>;
 
 using Json = nlohmann::ordered_json;
 
@@ -26,8 +30,8 @@ struct Kind {
     QString good;    // one element that reads
     QString bad;     // one element that does not
     std::function<qsizetype()> read;               // a read for display: how many records
-    std::function<void()> change;                  // a change that adds record "new"
-    QList<std::pair<QString, std::function<void()>>> otherChanges;
+    Action change;                  // a change that adds record "new"
+    QList<std::pair<QString, Action>> otherChanges;
 };
 
 const QString kGrupo = QStringLiteral("g1");
@@ -131,6 +135,9 @@ QStringList storedIds(const QString& storedText) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(std::function<void(std::unique_ptr<PreferenceFixture>&)>)
+
 class TestRepositories : public QObject {
     Q_OBJECT
 
@@ -156,6 +163,11 @@ private slots:
     void everyChangeRefusesUnreadableText_data();
     void everyChangeRefusesUnreadableText();
 
+    void unwritableRecordsAreNeverSaved_data();
+    void unwritableRecordsAreNeverSaved();
+    void parsedCopyFollowsEveryChangeOfTheStore_data();
+    void parsedCopyFollowsEveryChangeOfTheStore();
+    void savedRecordsReadBackAsTheirStoredForm();
     void saveAsistenciasMergesInOrder_data();
     void saveAsistenciasMergesInOrder();
     void attendanceByMonthAndRange();
@@ -248,6 +260,117 @@ void TestRepositories::everyChangeRefusesUnreadableText() {
     m_store->store(k.key, initial);
     QVERIFY_THROWS_EXCEPTION(RepositoryError, k.otherChanges.at(operation).second());
     QCOMPARE(stored(k.key), initial);
+}
+
+void TestRepositories::unwritableRecordsAreNeverSaved_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<Action>("save");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [name, valor] : {std::pair{"NaN", nan}, {"+inf", inf}, {"-inf", -inf}}) {
+        QTest::addRow("grade %s", name)
+            << QString(LocalCalificacionRepository::storageKey) << text(calificacion(QStringLiteral("k0")))
+            << Action([valor] {
+                   LocalCalificacionRepository().saveCalificacion(calificacion(QStringLiteral("new"), QStringLiteral("e1"), valor));
+               });
+    }
+    QTest::newRow("mark on an invalid date")
+        << QString(LocalAsistenciaRepository::storageKey) << text(asistencia(QStringLiteral("m0"), QDate(2025, 3, 3)))
+        << Action([] {
+               Asistencia mark = asistencia(QStringLiteral("new"), QDate(2025, 3, 4));
+               mark.fecha = QDateTime();
+               LocalAsistenciaRepository().saveAsistencias({mark});
+           });
+    QTest::newRow("calendar without id")
+        << QString(LocalCalendarioRepository::storageKey) << text(calendario(QStringLiteral("cal0")))
+        << Action([] { LocalCalendarioRepository().saveCalendario(calendario(QString())); });
+}
+
+// A record its reader would refuse never reaches the store: the save fails
+// and the list stays as it was, so it still reads and takes later saves.
+void TestRepositories::unwritableRecordsAreNeverSaved() {
+    QFETCH(QString, key);
+    QFETCH(QString, initial);
+    QFETCH(Action, save);
+    const QString list = QStringLiteral("[") + initial + QStringLiteral("]");
+    m_store->store(key, list);
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError, save());
+    QCOMPARE(stored(key), list);
+}
+
+using StoreChange = std::function<void(std::unique_ptr<PreferenceFixture>&)>;
+
+namespace {
+QList<Asistencia> everyMark(LocalAsistenciaRepository& repo) {
+    return repo.getAsistenciasPorGrupoRango(kGrupo, QDate(2000, 1, 1).startOfDay(), QDate(2100, 1, 1).startOfDay());
+}
+} // namespace
+
+void TestRepositories::parsedCopyFollowsEveryChangeOfTheStore_data() {
+    QTest::addColumn<StoreChange>("change");
+    QTest::addColumn<QStringList>("ids");
+    const QString key(LocalAsistenciaRepository::storageKey);
+    const QString other = QStringLiteral("[") + text(asistencia(QStringLiteral("otra"), QDate(2025, 3, 4))) +
+                          QStringLiteral("]");
+    QTest::newRow("set past the repository")
+        << StoreChange([key, other](auto& store) { store->prefs().setString(key, other); })
+        << QStringList{QStringLiteral("otra")};
+    QTest::newRow("removed") << StoreChange([key](auto& store) { store->prefs().remove(key); }) << QStringList{};
+    QTest::newRow("cleared") << StoreChange([](auto& store) { store->prefs().clear(); }) << QStringList{};
+    QTest::newRow("written by another and reloaded") << StoreChange([key, other](auto& store) {
+        QString error;
+        QVERIFY(store->host.write(key, QCborValue(other), &error));
+        store->prefs().reload();
+    }) << QStringList{QStringLiteral("otra")};
+    QTest::newRow("another store") << StoreChange([](auto& store) {
+        store.reset();
+        store = std::make_unique<PreferenceFixture>();
+    }) << QStringList{};
+    QTest::newRow("unreadable text") << StoreChange([key](auto& store) {
+        store->prefs().setString(key, QStringLiteral("[{\"id\":"));
+    }) << QStringList{};
+    QTest::newRow("saved through the repository") << StoreChange([](auto&) {
+        LocalAsistenciaRepository().saveAsistencias({asistencia(QStringLiteral("nueva"), QDate(2025, 3, 5))});
+    }) << QStringList{QStringLiteral("m0"), QStringLiteral("nueva")};
+}
+
+// The list is parsed once per revision of its key: whatever writes the key
+// past the repositories (the download, the seeder, both wipes) is seen by the
+// next read, and a wiped record never shows the previous teacher's marks.
+void TestRepositories::parsedCopyFollowsEveryChangeOfTheStore() {
+    QFETCH(StoreChange, change);
+    QFETCH(QStringList, ids);
+    const QString key(LocalAsistenciaRepository::storageKey);
+    m_store->store(key, QStringLiteral("[") + text(asistencia(QStringLiteral("m0"), QDate(2025, 3, 3))) +
+                            QStringLiteral("]"));
+    LocalAsistenciaRepository repo;
+    QCOMPARE(everyMark(repo).size(), 1);
+    QCOMPARE(everyMark(repo).size(), 1);
+    change(m_store);
+    QStringList seen;
+    for (const Asistencia& a : everyMark(repo))
+        seen.append(a.id);
+    QCOMPARE(seen, ids);
+    if (QByteArray(QTest::currentDataTag()) == "unreadable text")
+        QVERIFY_THROWS_EXCEPTION(RepositoryError, repo.saveAsistencias({asistencia(QStringLiteral("x"), QDate(2025, 3, 6))}));
+}
+
+// What a save keeps as the parsed copy is what reading its text gives.
+void TestRepositories::savedRecordsReadBackAsTheirStoredForm() {
+    LocalAsistenciaRepository marks;
+    marks.saveAsistencias({Asistencia(QStringLiteral("m"), kGrupo, QStringLiteral("a1"),
+                                      QDateTime(QDate(2025, 3, 5), QTime(10, 30)), EstadoAsistencia::falta)});
+    QCOMPARE(everyMark(marks).at(0).fecha, QDate(2025, 3, 5).startOfDay());
+    LocalEvidenciaRepository activities;
+    Evidencia e = evidencia(QStringLiteral("e"));
+    e.fechaCreacion = QDateTime(QDate(2025, 9, 1), QTime(10, 0), QTimeZone(3600));
+    activities.saveEvidencia(e);
+    const QDateTime read = activities.getEvidenciasPorGrupoTrimestre(kGrupo, 1).at(0).fechaCreacion;
+    QCOMPARE(read.timeSpec(), Qt::UTC);
+    QCOMPARE(read, e.fechaCreacion);
+    m_store->prefs().reload();
+    QCOMPARE(everyMark(marks).at(0).fecha, QDate(2025, 3, 5).startOfDay());
 }
 
 void TestRepositories::saveAsistenciasMergesInOrder_data() {

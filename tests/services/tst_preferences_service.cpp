@@ -1,3 +1,4 @@
+#include "fixtures/sync/stderr_capture.h"
 #include "services/platform.h"
 #include "services/preferences_service.h"
 
@@ -176,11 +177,33 @@ private slots:
         QCOMPARE(QString::fromStdString(logs.back().get<std::string>()), QStringLiteral("[09:05] subida 2"));
     }
 
+    void syncLogStartsOverFromAnUnreadableText_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("console");
+        QTest::newRow("not JSON") << QStringLiteral("{roto") << QStringLiteral(R"(["[09:05] ok"])")
+                                  << QStringLiteral("El registro de sincronización guardado no se pudo leer; se "
+                                                    "empieza uno nuevo.\n");
+        QTest::newRow("not a list") << QStringLiteral(R"({"a":1})") << QStringLiteral(R"(["[09:05] ok"])")
+                                    << QStringLiteral("El registro de sincronización guardado no se pudo leer; se "
+                                                      "empieza uno nuevo.\n");
+        QTest::newRow("an entry that is no text")
+            << QStringLiteral(R"(["[09:00] antes",7])") << QStringLiteral(R"(["[09:05] ok","[09:00] antes"])")
+            << QStringLiteral("El registro de sincronización tenía 1 entrada(s) ilegible(s); se descartan.\n");
+        QTest::newRow("readable") << QStringLiteral(R"(["[09:00] antes"])")
+                                  << QStringLiteral(R"(["[09:05] ok","[09:00] antes"])") << QString();
+    }
+    // Replacing an unreadable log is fine, and said in one console line.
     void syncLogStartsOverFromAnUnreadableText() {
-        prefs().setString(QStringLiteral("app_sync_logs"), QStringLiteral("{roto"));
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        QFETCH(QString, console);
+        prefs().setString(QStringLiteral("app_sync_logs"), stored);
         pinDate(QDate(2026, 3, 6));
+        StderrCapture err;
         PreferencesService::addSyncLog(QStringLiteral("ok"));
-        QCOMPARE(*prefs().getString(QStringLiteral("app_sync_logs")), QStringLiteral(R"(["[09:05] ok"])"));
+        QCOMPARE(err.text(), console);
+        QCOMPARE(*prefs().getString(QStringLiteral("app_sync_logs")), written);
     }
 
     void clearAllUserData_data() {

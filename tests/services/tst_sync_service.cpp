@@ -60,13 +60,19 @@ QStringList idsOf(const Json& rows) {
     return ids;
 }
 
-// Every record of a key, read and written back by its record type, sorted:
-// two keys compare equal field for field whatever order the lists hold.
+// Every record of a key in its stored order, read and written back by its
+// record type: the cloud answers 8.0 as 8, which reads as the same record.
+// A record holding a key the app never writes (the cloud's own columns)
+// shows as such.
 template <class T> QStringList records(const QString& key) {
     QStringList out;
-    for (const Json& element : list(key))
+    for (const Json& element : list(key)) {
+        for (const char* cloudOnly : {"orden", "user_id", "updated_at"}) {
+            if (element.contains(cloudOnly))
+                out.append(QStringLiteral("stored with %1").arg(QLatin1String(cloudOnly)));
+        }
         out.append(QString::fromStdString(T::fromJson(element).toJson().dump()));
-    out.sort();
+    }
     return out;
 }
 
@@ -210,6 +216,8 @@ QString writeTempJson(QTemporaryFile& file, const Json& value) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Json)
+
 class TestSyncService : public QObject {
     Q_OBJECT
 
@@ -239,6 +247,7 @@ private slots:
         cloud.server().takeRequests();
 
         QVERIFY(await(SyncService::downloadCloudData()));
+        // Every list comes back in its order, not only with its records.
         const Snapshot after = snapshot();
         QCOMPARE(after.lists.keys(), before.lists.keys());
         for (auto it = before.lists.constBegin(); it != before.lists.constEnd(); ++it)
@@ -423,18 +432,82 @@ private slots:
         QVERIFY(await(SyncService::downloadCloudData()));
 
         const Json calendars = list(QStringLiteral("calendarios_escolares"));
-        QCOMPARE(idsOf(calendars), QStringList({QStringLiteral("7c1d2e4a-5b6f-4a8c-9d0e-1f2a3b4c5d6e"),
-                                                QStringLiteral("cal-ambos"), QStringLiteral("cal-solo-local")}));
-        QCOMPARE(calendars[0].at("estado_republica"), Json("Quintana Roo"));
-        QCOMPARE(calendars[1].at("ciclo_nombre"), Json("nube"));
-        QCOMPARE(calendars[1].at("centroTrabajoId"), Json("c1"));
-        QVERIFY(!calendars[1].contains("user_id"));
-        QVERIFY(!calendars[1].contains("updated_at"));
-        QCOMPARE(CalendarioEscolar::fromJson(calendars[1]).centroTrabajoId, std::optional<QString>(QStringLiteral("c1")));
+        // The uploaded calendar by its place, then the state calendar the
+        // administrator put in (no place), then the one held only here.
+        QCOMPARE(idsOf(calendars), QStringList({QStringLiteral("cal-ambos"),
+                                                QStringLiteral("7c1d2e4a-5b6f-4a8c-9d0e-1f2a3b4c5d6e"),
+                                                QStringLiteral("cal-solo-local")}));
+        QCOMPARE(calendars[1].at("estado_republica"), Json("Quintana Roo"));
+        QCOMPARE(calendars[0].at("ciclo_nombre"), Json("nube"));
+        QCOMPARE(calendars[0].at("centroTrabajoId"), Json("c1"));
+        for (const char* cloudOnly : {"user_id", "updated_at", "orden"})
+            QVERIFY2(!calendars[0].contains(cloudOnly), cloudOnly);
+        QCOMPARE(CalendarioEscolar::fromJson(calendars[0]).centroTrabajoId, std::optional<QString>(QStringLiteral("c1")));
         for (const QString& key : kRecordKeys) {
             if (key != QLatin1String("calendarios_escolares"))
                 QCOMPARE(text(key), QStringLiteral("[]"));
         }
+    }
+
+    void downloadLeavesOutRowsItsReaderRefuses_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<Json>("bad");
+        const Json school = CentroTrabajo(QStringLiteral("x"), QStringLiteral("Escuela")).toJson();
+        const Json mark = Asistencia(QStringLiteral("x"), QStringLiteral("g1"), QStringLiteral("al"),
+                                     QDate(2025, 9, 1).startOfDay(), EstadoAsistencia::falta)
+                              .toJson();
+        const Json grade =
+            Calificacion(QStringLiteral("x"), QStringLiteral("e"), QStringLiteral("al"), 8.0, std::nullopt).toJson();
+        const Json activity = Evidencia(QStringLiteral("x"), QStringLiteral("r"), QStringLiteral("g1"), 1,
+                                        QStringLiteral("Lectura"), std::nullopt, QDate(2025, 9, 1).startOfDay())
+                                  .toJson();
+        const Json trait = RasgoEvaluacion(QStringLiteral("x"), QStringLiteral("g1"), QStringLiteral("Lenguajes"),
+                                           QStringLiteral("Lectura"), 25)
+                               .toJson();
+        QTest::newRow("school without a name") << QStringLiteral("centros_trabajo") << QStringLiteral("centros_trabajo")
+                                               << QStringLiteral("nombre") << school;
+        QTest::newRow("mark without a date") << QStringLiteral("asistencias") << QStringLiteral("asistencias")
+                                             << QStringLiteral("fecha") << mark;
+        QTest::newRow("mark without a student") << QStringLiteral("asistencias") << QStringLiteral("asistencias")
+                                                << QStringLiteral("alumnoId") << mark;
+        QTest::newRow("grade without a value") << QStringLiteral("calificaciones_data")
+                                               << QStringLiteral("calificaciones") << QStringLiteral("valor") << grade;
+        QTest::newRow("activity without a trimester") << QStringLiteral("evidencias_data")
+                                                      << QStringLiteral("evidencias") << QStringLiteral("trimestre")
+                                                      << activity;
+        QTest::newRow("trait without a weight") << QStringLiteral("rasgos_evaluacion_g1")
+                                                << QStringLiteral("rasgos_evaluacion") << QStringLiteral("porcentaje")
+                                                << trait;
+    }
+    // The cloud's columns are nullable: a row its reader refuses is left out
+    // and named in the log, and the rest of its list is stored.
+    void downloadLeavesOutRowsItsReaderRefuses() {
+        QFETCH(QString, key);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(Json, bad);
+        PreferenceFixture prefs;
+        LogCapture log;
+        LocalCloudFixture cloud;
+        QVERIFY2(cloud.isReady(), qPrintable(cloud.error()));
+        QVERIFY(!cloud.signUpTeacher().isEmpty());
+        Json good1 = bad;
+        good1["id"] = "bueno-1";
+        Json good2 = bad;
+        good2["id"] = "bueno-2";
+        bad["id"] = "malo";
+        bad[field.toStdString()] = nullptr;
+        store(key, Json::array({good1, bad, good2}));
+        QVERIFY(await(SyncService::uploadLocalData()));
+        PreferencesService::clearAllUserData();
+
+        QVERIFY(await(SyncService::downloadCloudData()));
+        QCOMPARE(idsOf(list(key)), QStringList({QStringLiteral("bueno-1"), QStringLiteral("bueno-2")}));
+        QCOMPARE(log.count(QStringLiteral("WARNING"),
+                           QStringLiteral("Fila descartada al descargar %1 (id malo)").arg(table)),
+                 1);
     }
 
     void traitRowsOfTwoGroupsGiveTwoKeys() {
@@ -458,7 +531,8 @@ private slots:
 
         QVERIFY(await(SyncService::downloadCloudData()));
         QCOMPARE(traitKeys(), QStringList({QStringLiteral("rasgos_evaluacion_g1"), QStringLiteral("rasgos_evaluacion_g2")}));
-        QCOMPARE(idsOf(list(QStringLiteral("rasgos_evaluacion_g1"))), QStringList({QStringLiteral("r-a"), QStringLiteral("r-b")}));
+        // The group's traits in the order the teacher kept them, not by id.
+        QCOMPARE(idsOf(list(QStringLiteral("rasgos_evaluacion_g1"))), QStringList({QStringLiteral("r-b"), QStringLiteral("r-a")}));
         const Json g2 = list(QStringLiteral("rasgos_evaluacion_g2"));
         QCOMPARE(idsOf(g2), QStringList{QStringLiteral("r-c")});
         QCOMPARE(g2[0].at("campoFormativo"), Json("Lenguajes"));

@@ -337,6 +337,7 @@ void TestSupabaseUnits::tableAddresses() {
         .eq(QStringLiteral("user_id"), value)
         .in(QStringLiteral("genero"), {QStringLiteral("femenino"), QStringLiteral("a,b")})
         .order(QStringLiteral("created_at"), false)
+        .order(QStringLiteral("orden"), true, PostgrestQuery::Nulls::last)
         .order(QStringLiteral("id"))
         .range(10, 19);
     const QUrl url = query.selectUrl();
@@ -355,7 +356,7 @@ void TestSupabaseUnits::tableAddresses() {
     QCOMPARE(items.queryItemValue(QStringLiteral("genero"), QUrl::FullyDecoded),
              QStringLiteral(R"(in.(femenino,"a,b"))"));
     QCOMPARE(items.queryItemValue(QStringLiteral("order"), QUrl::FullyDecoded),
-             QStringLiteral("created_at.desc,id.asc"));
+             QStringLiteral("created_at.desc,orden.asc.nullslast,id.asc"));
     QCOMPARE(items.queryItemValue(QStringLiteral("offset")), QStringLiteral("10"));
     QCOMPARE(items.queryItemValue(QStringLiteral("limit")), QStringLiteral("10"));
 }

@@ -50,6 +50,8 @@ private slots:
     void eventsAndTheirPriority();
     void vacationAcrossDaylightSavingChange_data();
     void vacationAcrossDaylightSavingChange();
+    void cycleBoundsCompareTheDaysMidnight_data();
+    void cycleBoundsCompareTheDaysMidnight();
     void timeOfDayPlaysNoPart();
     void tooltipNamesEachType();
     void malformedEventIsSkippedAndWarnedOncePerCalendar();
@@ -172,6 +174,43 @@ void TestCalendarioSEP::vacationAcrossDaylightSavingChange() {
                                          vacaciones("2025-12-22", "2026-01-06")}));
     QCOMPARE(util.getTipoDia(fecha), tipo);
     QCOMPARE(util.getTipoDia(fecha.startOfDay()), tipo);
+}
+
+void TestCalendarioSEP::cycleBoundsCompareTheDaysMidnight_data() {
+    QTest::addColumn<QDateTime>("t1Inicio");
+    QTest::addColumn<QDateTime>("t3Fin");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<TipoDiaEscolar>("tipo");
+    const QDateTime start = d(2025, 8, 25).startOfDay(); // a Monday
+    const QDateTime end = d(2026, 7, 15).startOfDay();   // a Wednesday
+    const QDateTime startAtTen(d(2025, 8, 25), QTime(10, 0));
+    const QDateTime endAtTen(d(2026, 7, 15), QTime(10, 0));
+    // Midnight in UTC is the evening before in Tijuana.
+    const QDateTime endUtc(d(2026, 7, 15), QTime(0, 0), Qt::UTC);
+    const QDateTime startUtc(d(2025, 8, 25), QTime(0, 0), Qt::UTC);
+    QTest::newRow("start at midnight") << start << end << d(2025, 8, 25) << TipoDiaEscolar::habil;
+    QTest::newRow("start at 10:00") << startAtTen << end << d(2025, 8, 25) << TipoDiaEscolar::fueraDeCiclo;
+    QTest::newRow("day after a start at 10:00") << startAtTen << end << d(2025, 8, 26) << TipoDiaEscolar::habil;
+    QTest::newRow("start at UTC midnight") << startUtc << end << d(2025, 8, 25) << TipoDiaEscolar::habil;
+    QTest::newRow("end at midnight") << start << end << d(2026, 7, 15) << TipoDiaEscolar::habil;
+    QTest::newRow("end at 10:00") << start << endAtTen << d(2026, 7, 15) << TipoDiaEscolar::habil;
+    QTest::newRow("day after the end") << start << endAtTen << d(2026, 7, 16) << TipoDiaEscolar::fueraDeCiclo;
+    QTest::newRow("end at UTC midnight") << start << endUtc << d(2026, 7, 15) << TipoDiaEscolar::fueraDeCiclo;
+    QTest::newRow("day before an end at UTC midnight") << start << endUtc << d(2026, 7, 14) << TipoDiaEscolar::habil;
+}
+
+// The day's local midnight is compared with the moments that bound the year.
+void TestCalendarioSEP::cycleBoundsCompareTheDaysMidnight() {
+    QFETCH(QDateTime, t1Inicio);
+    QFETCH(QDateTime, t3Fin);
+    QFETCH(QDate, day);
+    QFETCH(TipoDiaEscolar, tipo);
+    CalendarioEscolar c = calendario({});
+    c.t1Inicio = t1Inicio;
+    c.t3Fin = t3Fin;
+    const CalendarioSEP sep(c);
+    QCOMPARE(sep.getTipoDia(day), tipo);
+    QCOMPARE(sep.getTipoDia(QDateTime(day, QTime(23, 59))), tipo);
 }
 
 void TestCalendarioSEP::timeOfDayPlaysNoPart() {
