@@ -24,6 +24,7 @@ if [ "$sanitize" != "0" ]; then
   cmake --build build-asan -j "$jobs"
   # Qt's own plug-ins leak a little at exit; leaks are not what this pass is for.
   # The scripted tests of the server, the SQL and the JavaScript client have no
-  # code of ours to instrument; they ran above.
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs" -E "^(js_supabase_client|cloud_sql|localcloud_http)$")
+  # code of ours to instrument, and the fuzzers build with their own
+  # sanitizers; they ran above.
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs" -E "^(js_supabase_client|cloud_sql|localcloud_http|fuzz_readers)$")
 fi
