@@ -6,8 +6,51 @@
 
 #include <QApplication>
 
+#if defined(Q_OS_UNIX)
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int quitPipe[2] = {-1, -1};
+
+void askToQuit(int) {
+    const char byte = 1;
+    // Only a write is safe in a signal handler; the event loop does the rest.
+    [[maybe_unused]] const ssize_t written = ::write(quitPipe[0], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the program as closing its window does, so what it
+// holds (the single-instance socket, the preference folder's lock) is let go.
+void quitOnTermination(QCoreApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, quitPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(quitPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(quitPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = askToQuit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+#endif
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+#if defined(Q_OS_UNIX)
+    quitOnTermination(app);
+#endif
     // The application name is the bundle identifier, so the standard
     // application-support folder is the same one on macOS and Linux
     // (".../Application Support/<id>", "~/.local/share/<id>").
@@ -18,8 +61,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(PLUMARIS_BUNDLE_IDENTIFIER));
     plumaris::runner::AppDelegate::install(app);
 
-    // A start that only carries a return link for the running instance
-    // hands it over and ends here.
+    // A second start hands its return links (if any) to the running
+    // instance, which comes forward, and ends here: two instances over one
+    // record would overwrite each other's saves.
     // (macOS delivers links to the running application itself.)
 #if !defined(Q_OS_MACOS)
     using plumaris::plugins::DeepLinksHost;

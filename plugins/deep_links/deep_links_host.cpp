@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFileOpenEvent>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -49,6 +51,16 @@ DeepLinksHost::DeepLinksHost(engine::BinaryMessenger* messenger, const QStringLi
         handleLink(link);
     if (!serverName.isEmpty())
         startServer(serverName);
+    connect(this, &DeepLinksHost::raiseRequested, this, [] {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!window->isVisible() && window->visibility() != QWindow::Minimized)
+                continue;
+            if (window->visibility() == QWindow::Minimized)
+                window->showNormal();
+            window->raise();
+            window->requestActivate();
+        }
+    });
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -91,7 +103,7 @@ QString DeepLinksHost::instanceServerName() {
 bool DeepLinksHost::forwardToRunningInstance(const QStringList& arguments, const QString& serverName,
                                              int timeoutMs) {
     const QList<QUrl> links = linksIn(arguments);
-    if (links.isEmpty() || serverName.isEmpty())
+    if (serverName.isEmpty())
         return false;
     QLocalSocket socket;
     socket.connectToServer(serverName);
@@ -193,11 +205,14 @@ void DeepLinksHost::readFrom(QLocalSocket* socket) {
         }
         const QByteArray line = raw.trimmed();
         if (line.isEmpty()) {
+            if (!socket->property("carriedLink").toBool())
+                emit raiseRequested();
             socket->write(kAcknowledgement);
             socket->flush();
             socket->disconnectFromServer();
             return;
         }
+        socket->setProperty("carriedLink", true);
         handleLink(QUrl::fromEncoded(line, QUrl::StrictMode));
     }
     // A partial line already longer than any link will never be one.

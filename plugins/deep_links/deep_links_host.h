@@ -44,11 +44,12 @@ public:
     // links to each other, and a test with its own data folder gets its own.
     static QString instanceServerName();
 
-    // For a second start: when `arguments` carry app links and an instance
-    // answers on `serverName`, hands every link over and returns true; the
-    // caller then exits. False when there is no link or nobody took them,
-    // and this start carries on as the running instance. Blocks for at most
-    // about `timeoutMs`.
+    // For a second start: when an instance answers on `serverName`, hands
+    // it every app link among `arguments` (none: it only brings its window
+    // forward) and returns true; the caller then exits, so two instances
+    // never share one record. False when nobody answered, and this start
+    // carries on as the running instance. Blocks for at most about
+    // `timeoutMs`.
     static bool forwardToRunningInstance(const QStringList& arguments, const QString& serverName,
                                          int timeoutMs = 3000);
 
@@ -56,6 +57,12 @@ public:
     void handleLink(const QUrl& url);
 
     bool isServing() const;
+
+signals:
+    // A second start without a link asked this instance to come forward.
+    void raiseRequested();
+
+public:
     int pendingCount() const { return int(m_pending.size()); }
 
 protected:

@@ -9,6 +9,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 #include <QTest>
 #include <QUuid>
 
@@ -46,6 +50,7 @@ private Q_SLOTS:
     void handOverProtocol();
     void secondHostLeavesTheRunningInstanceAlone();
     void leftoverSocketIsTakenOver();
+    void secondStartWithoutLinkRaisesTheFirst();
     void forwardingWithoutLinkOrInstanceDeclines();
 };
 
@@ -225,6 +230,27 @@ void TestDeepLinks::leftoverSocketIsTakenOver() {
     engine::Messenger m;
     DeepLinksHost host(m.host(), {}, name);
     QVERIFY(host.isServing());
+}
+
+// Two instances over one data folder would overwrite each other's saves: a
+// start without a link hands over nothing but still ends, and the running
+// one comes forward.
+void TestDeepLinks::secondStartWithoutLinkRaisesTheFirst() {
+    const QString name = uniqueServerName();
+    engine::Messenger m;
+    DeepLinksHost running(m.host(), {}, name);
+    QVERIFY(running.isServing());
+    QSignalSpy raised(&running, &DeepLinksHost::raiseRequested);
+    // The second start blocks as the real one does; the running host
+    // answers on this thread's event loop meanwhile.
+    std::atomic<bool> forwarded = false;
+    std::unique_ptr<QThread> second(QThread::create(
+        [&] { forwarded = DeepLinksHost::forwardToRunningInstance({QStringLiteral("prog")}, name, 3000); }));
+    second->start();
+    QTRY_VERIFY(second->isFinished());
+    QVERIFY(forwarded);
+    QCOMPARE(raised.count(), 1);
+    QCOMPARE(running.pendingCount(), 0);
 }
 
 void TestDeepLinks::forwardingWithoutLinkOrInstanceDeclines() {

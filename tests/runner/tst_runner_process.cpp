@@ -59,6 +59,7 @@ private Q_SLOTS:
     void failingAppLeavesTheRunnerRunning_data();
     void failingAppLeavesTheRunnerRunning();
     void aSecondStartHandsItsLinkToTheFirst();
+    void aSecondStartWithoutLinkEndsAndTerminationLetsGo();
 };
 
 void TestRunnerProcess::everyChannelAnswersAndClosingEndsTheProgram() {
@@ -125,6 +126,34 @@ void TestRunnerProcess::aSecondStartHandsItsLinkToTheFirst() {
     QVERIFY2(out.contains(QStringLiteral("probe: link ") + own), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("probe: link ") + handed), qPrintable(out));
     QVERIFY(out.indexOf(own) < out.indexOf(handed));
+}
+
+// A second start without a link must not run a second app over the same
+// record; SIGTERM ends the first as closing it would, taking its socket away.
+void TestRunnerProcess::aSecondStartWithoutLinkEndsAndTerminationLetsGo() {
+    RunnerFolder folder;
+    const QString tmp = folder.dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    const QStringList env{QStringLiteral("PLUMARIS_PROBE_LINKS=5"), QStringLiteral("TMPDIR=") + tmp};
+    auto first = folder.start(QStringLiteral("links"), {}, env);
+    QByteArray firstOut;
+    connect(first.get(), &QProcess::readyReadStandardOutput, this,
+            [&] { firstOut += first->readAllStandardOutput(); });
+    QTRY_VERIFY_WITH_TIMEOUT(firstOut.contains("probe: listening"), 20000);
+    QCOMPARE(QDir(tmp).entryList(QDir::System | QDir::Files).size(), 1);
+
+    auto second = folder.start(QStringLiteral("links"), {}, env);
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(!second->readAllStandardOutput().contains("probe:"));
+    QCOMPARE(first->state(), QProcess::Running);
+
+    first->terminate();
+    QVERIFY(first->waitForFinished(20000));
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+    QCOMPARE(QDir(tmp).entryList(QDir::System | QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRunnerProcess)
