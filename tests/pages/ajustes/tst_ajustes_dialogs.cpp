@@ -338,7 +338,8 @@ private slots:
             settle(1200);
             QVERIFY(!restartedAtGate(ui));
         }
-        QCOMPARE(logged("ERROR", Texts::cleanFailedLog) - errorsBefore, 0);
+        // The log's tail says which step failed, should one ever do.
+        QVERIFY2(logged("ERROR", Texts::cleanFailedLog) == errorsBefore, qPrintable(log.text().right(3000)));
     }
 
     // A failing step stops the sequence there: what was cleared before stays
