@@ -9,7 +9,9 @@ cd "$root"
 bash scripts/install-deps.sh
 
 jobs="$(nproc)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables only (-g1): every test links the whole app statically, and full
+# debug information would take tens of gigabytes across the two passes.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
@@ -20,7 +22,8 @@ if [ "$sanitize" = "auto" ]; then
   if [ "$jobs" -ge 6 ]; then sanitize=1; else sanitize=0; fi
 fi
 if [ "$sanitize" != "0" ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLUMARIS_SANITIZE=ON -DPLUMARIS_BUILD_BENCH=OFF >/dev/null
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DPLUMARIS_SANITIZE=ON \
+    -DPLUMARIS_BUILD_BENCH=OFF >/dev/null
   cmake --build build-asan -j "$jobs"
   # Qt's own plug-ins leak a little at exit; leaks are not what this pass is for.
   # The scripted tests of the server, the SQL and the JavaScript client have no
