@@ -76,10 +76,7 @@ void CalificacionesTab::set(const CalificacionesState& state) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (state.fallida) {
-        QLabel* failed = Look::label(Logic::textoFalloCarga, 14, QFont::Normal, QColor(red700), content);
-        failed->setObjectName(QStringLiteral("tabFailed"));
-        failed->setAlignment(Qt::AlignCenter);
-        column->addWidget(failed);
+        column->addWidget(Look::failedLoadLabel(content));
         return;
     }
     if (state.alumnos.isEmpty()) {

@@ -140,10 +140,7 @@ void EstadisticasTab::set(const EstadisticasState& state) {
     if (state.fallida) {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
-        QLabel* failed = Look::label(Logic::textoFalloCarga, 14, QFont::Normal, QColor(red700), content);
-        failed->setObjectName(QStringLiteral("tabFailed"));
-        failed->setAlignment(Qt::AlignCenter);
-        column->addWidget(failed);
+        column->addWidget(Look::failedLoadLabel(content));
         return;
     }
     // Wider than 800: cards 1 to 3 on the left, card 4 on the right.

@@ -40,10 +40,7 @@ void RasgosTab::set(const RasgosState& state) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     if (state.fallida) {
-        QLabel* failed = Look::label(Logic::textoFalloCarga, 14, QFont::Normal, QColor(red700), content);
-        failed->setObjectName(QStringLiteral("tabFailed"));
-        failed->setAlignment(Qt::AlignCenter);
-        column->addWidget(failed);
+        column->addWidget(Look::failedLoadLabel(content));
         return;
     }
     for (const QString& campo : camposFormativos())
@@ -52,24 +49,11 @@ void RasgosTab::set(const RasgosState& state) {
 
 QWidget* RasgosTab::buildCampo(const QString& campo, const RasgosState& state, QWidget* parent) {
     const QColor color = Look::campoColor(campo);
-    auto* card = new Card(parent);
-    card->setObjectName(QStringLiteral("campoRasgos"));
-    card->setProperty("campo", campo);
-    card->setRadius(12);
-    card->setBorderColor(Look::withAlpha(color, 0.25));
-    auto* column = new QVBoxLayout(card);
-    // Inside the border, so rows never paint over it.
-    column->setContentsMargins(1, 1, 1, 8);
-    column->setSpacing(0);
-
-    auto* head = new QWidget(card);
-    auto* headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(16, 12, 16, 12);
-    headRow->setSpacing(10);
-    headRow->addWidget(new IconLabel(Logic::iconForCampo(campo), 24, color, head), 0, Qt::AlignVCenter);
-    QLabel* name = Look::label(campo, 16, QFont::Bold, color, head);
-    name->setObjectName(QStringLiteral("campoNombre"));
-    headRow->addWidget(name, 1, Qt::AlignVCenter);
+    const Look::CampoCard campoCard = Look::campoCard(campo, QStringLiteral("campoRasgos"), parent);
+    Card* card = campoCard.card;
+    QVBoxLayout* column = campoCard.column;
+    QWidget* head = campoCard.head;
+    QHBoxLayout* headRow = campoCard.headRow;
     const qint64 suma = state.sumas.value(campo, 0);
     const bool completa = Logic::sumaCompleta(suma);
     // Green with a check at exactly 100, else orange with an amber warning.

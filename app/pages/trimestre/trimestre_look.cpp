@@ -13,10 +13,42 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 using namespace MaterialColors;
 
 namespace TrimestreLook {
+
+QLabel* failedLoadLabel(QWidget* parent) {
+    QLabel* failed = label(TrimestreLogic::textoFalloCarga, 14, QFont::Normal, QColor(red700), parent);
+    failed->setObjectName(QStringLiteral("tabFailed"));
+    failed->setAlignment(Qt::AlignCenter);
+    return failed;
+}
+
+CampoCard campoCard(const QString& campo, const QString& objectName, QWidget* parent) {
+    const QColor color = campoColor(campo);
+    auto* card = new Card(parent);
+    card->setObjectName(objectName);
+    card->setProperty("campo", campo);
+    card->setRadius(12);
+    card->setBorderColor(withAlpha(color, 0.25));
+    auto* column = new QVBoxLayout(card);
+    // Inside the border, so rows never paint over it.
+    column->setContentsMargins(1, 1, 1, 8);
+    column->setSpacing(0);
+
+    auto* head = new QWidget(card);
+    auto* headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(16, 12, 16, 12);
+    headRow->setSpacing(10);
+    headRow->addWidget(new IconLabel(TrimestreLogic::iconForCampo(campo), 24, color, head), 0, Qt::AlignVCenter);
+    QLabel* name = label(campo, 16, QFont::Bold, color, head);
+    name->setObjectName(QStringLiteral("campoNombre"));
+    headRow->addWidget(name, 1, Qt::AlignVCenter);
+    return {card, column, head, headRow};
+}
 
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
     return AppLabels::plain(text, pixelSize, weight, color, parent);

@@ -13,11 +13,28 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace TrimestreLook {
+
+// The red line a tab shows in place of its content after a failed load
+// (object name "tabFailed").
+QLabel* failedLoadLabel(QWidget* parent);
+
+// A formative field's card: bordered in the field's colour, with a head row
+// holding the field's icon and name; the tab adds its own buttons to
+// `headRow` and its rows to `column`.
+struct CampoCard {
+    Card* card;
+    QVBoxLayout* column;
+    QWidget* head;
+    QHBoxLayout* headRow;
+};
+CampoCard campoCard(const QString& campo, const QString& objectName, QWidget* parent);
 
 // A label that never reads its text as markup: activity, trait and student
 // names are shown exactly as typed.
