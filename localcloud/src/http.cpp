@@ -455,13 +455,15 @@ void Server::serveConnection(int fd) {
     if (!noBody) out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (req.method != "HEAD" && !noBody) out += res.body;
-    const bool written = writeAll(fd, out);
+    // Logged before the answer goes out: whoever reads the log after seeing
+    // the answer (another connection's request included) finds the line.
     if (logger_) {
       try {
         logger_(req, res);
       } catch (...) {
       }
     }
+    const bool written = writeAll(fd, out);
     if (!written || !keepAlive) return;
   }
 }
