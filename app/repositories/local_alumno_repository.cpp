@@ -13,7 +13,8 @@ Alumno LocalAlumnoRepository::deletedCopy(const Alumno& a) {
 
 QList<Alumno> LocalAlumnoRepository::getAlumnos(const QString& grupoId) {
     QList<Alumno> result;
-    for (const Alumno& alumno : StoredList::read<Alumno>(storageKey, kLenient)) {
+    const QList<Alumno> all = StoredList::read<Alumno>(storageKey, kLenient);
+    for (const Alumno& alumno : all) {
         if (!alumno.isDeleted && alumno.grupoId == grupoId)
             result.append(alumno);
     }

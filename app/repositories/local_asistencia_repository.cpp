@@ -15,9 +15,12 @@ QList<Asistencia> LocalAsistenciaRepository::getAllAsistencias() {
 
 QList<Asistencia> LocalAsistenciaRepository::getAsistenciasPorGrupoMes(const QString& grupoId, int year, int month) {
     QList<Asistencia> result;
-    for (const Asistencia& a : getAllAsistencias()) {
+    const QList<Asistencia> all = getAllAsistencias();
+    for (const Asistencia& a : all) {
+        if (a.grupoId != grupoId)
+            continue;
         const QDate day = a.fecha.date();
-        if (a.grupoId == grupoId && day.year() == year && day.month() == month)
+        if (day.year() == year && day.month() == month)
             result.append(a);
     }
     return result;
@@ -30,9 +33,12 @@ QList<Asistencia> LocalAsistenciaRepository::getAsistenciasPorGrupoRango(const Q
     const QDate first = start.date();
     const QDate last = end.date();
     QList<Asistencia> result;
-    for (const Asistencia& a : getAllAsistencias()) {
+    const QList<Asistencia> all = getAllAsistencias();
+    for (const Asistencia& a : all) {
+        if (a.grupoId != grupoId)
+            continue;
         const QDate day = a.fecha.date();
-        if (a.grupoId == grupoId && day >= first && day <= last)
+        if (day >= first && day <= last)
             result.append(a);
     }
     return result;

@@ -23,7 +23,8 @@ void LocalCalendarioRepository::saveCalendario(const CalendarioEscolar& calendar
 
 std::optional<CalendarioEscolar> LocalCalendarioRepository::getCalendarioEscuela(const QString& centroTrabajoId) {
     QList<CalendarioEscolar> candidatos;
-    for (const CalendarioEscolar& c : getAllCalendarios()) {
+    const QList<CalendarioEscolar> all = getAllCalendarios();
+    for (const CalendarioEscolar& c : all) {
         if (c.isActive && c.centroTrabajoId == centroTrabajoId)
             candidatos.append(c);
     }
@@ -32,7 +33,8 @@ std::optional<CalendarioEscolar> LocalCalendarioRepository::getCalendarioEscuela
 
 std::optional<CalendarioEscolar> LocalCalendarioRepository::getCalendarioEstatal(const QString& estado) {
     QList<CalendarioEscolar> estatales;
-    for (const CalendarioEscolar& c : getAllCalendarios()) {
+    const QList<CalendarioEscolar> all = getAllCalendarios();
+    for (const CalendarioEscolar& c : all) {
         if (c.isActive && !c.centroTrabajoId)
             estatales.append(c);
     }

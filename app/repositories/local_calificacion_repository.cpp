@@ -11,7 +11,8 @@ constexpr bool kLenient = false;
 QList<Calificacion> LocalCalificacionRepository::getCalificacionesPorEvidencias(const QStringList& evidenciaIds) {
     const QSet<QString> wanted(evidenciaIds.cbegin(), evidenciaIds.cend());
     QList<Calificacion> result;
-    for (const Calificacion& c : StoredList::read<Calificacion>(storageKey, kLenient)) {
+    const QList<Calificacion> all = StoredList::read<Calificacion>(storageKey, kLenient);
+    for (const Calificacion& c : all) {
         if (wanted.contains(c.evidenciaId))
             result.append(c);
     }

@@ -8,7 +8,8 @@ constexpr bool kLenient = true;
 
 QList<CentroTrabajo> LocalCentroTrabajoRepository::getCentros() {
     QList<CentroTrabajo> result;
-    for (const CentroTrabajo& centro : StoredList::read<CentroTrabajo>(storageKey, kLenient)) {
+    const QList<CentroTrabajo> all = StoredList::read<CentroTrabajo>(storageKey, kLenient);
+    for (const CentroTrabajo& centro : all) {
         if (!centro.isDeleted)
             result.append(centro);
     }

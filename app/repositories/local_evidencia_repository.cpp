@@ -9,7 +9,8 @@ constexpr bool kLenient = false;
 
 QList<Evidencia> LocalEvidenciaRepository::getEvidenciasPorGrupoTrimestre(const QString& grupoId, int trimestre) {
     QList<Evidencia> result;
-    for (const Evidencia& e : StoredList::read<Evidencia>(storageKey, kLenient)) {
+    const QList<Evidencia> all = StoredList::read<Evidencia>(storageKey, kLenient);
+    for (const Evidencia& e : all) {
         if (!e.isDeleted && e.grupoId == grupoId && e.trimestre == trimestre)
             result.append(e);
     }

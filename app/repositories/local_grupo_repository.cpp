@@ -8,7 +8,8 @@ constexpr bool kLenient = true;
 
 QList<Grupo> LocalGrupoRepository::getGrupos(const QString& centroTrabajoId) {
     QList<Grupo> result;
-    for (const Grupo& grupo : StoredList::read<Grupo>(storageKey, kLenient)) {
+    const QList<Grupo> all = StoredList::read<Grupo>(storageKey, kLenient);
+    for (const Grupo& grupo : all) {
         if (!grupo.isDeleted && grupo.centroTrabajoId == centroTrabajoId)
             result.append(grupo);
     }
@@ -17,7 +18,8 @@ QList<Grupo> LocalGrupoRepository::getGrupos(const QString& centroTrabajoId) {
 
 QList<Grupo> LocalGrupoRepository::getAllGruposActive() {
     QList<Grupo> result;
-    for (const Grupo& grupo : StoredList::read<Grupo>(storageKey, kLenient)) {
+    const QList<Grupo> all = StoredList::read<Grupo>(storageKey, kLenient);
+    for (const Grupo& grupo : all) {
         if (!grupo.isDeleted)
             result.append(grupo);
     }

@@ -2,7 +2,8 @@
 
 #include "providers/app_theme_data.h"
 
-#include <QGraphicsDropShadowEffect>
+#include "card_shadow.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -16,6 +17,8 @@ Card::Card(QWidget* parent)
 
 void Card::setRadius(int radius) {
     m_radius = radius;
+    if (auto* shadow = qobject_cast<CardShadowEffect*>(graphicsEffect()))
+        shadow->setCornerRadius(radius);
     update();
 }
 
@@ -39,11 +42,7 @@ void Card::setShadow(int blurRadius, const QColor& color, QPointF offset) {
         setGraphicsEffect(nullptr);
         return;
     }
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(blurRadius);
-    shadow->setColor(color);
-    shadow->setOffset(offset);
-    setGraphicsEffect(shadow);
+    setGraphicsEffect(new CardShadowEffect(m_radius, blurRadius, color, offset, this));
 }
 
 void Card::paintEvent(QPaintEvent*) {

@@ -4,6 +4,8 @@
 #include "services/platform.h"
 #include "widgets/animations.h"
 #include "widgets/app_bar.h"
+#include "widgets/card.h"
+#include "widgets/card_shadow.h"
 #include "widgets/circular_spinner.h"
 #include "widgets/material_icons.h"
 #include "widgets/network_image.h"
@@ -166,6 +168,36 @@ private slots:
         QVERIFY(effect);
         QTRY_VERIFY(effect->offset().y() > 4);
         QTRY_VERIFY(effect->offset().y() < 2);
+    }
+
+    // The shadow falls below the card by its offset and fades out within its
+    // blur; cards of one size and look share one blurred image, and a new
+    // size makes a new one.
+    void cardShadowFallsBelowAndIsShared() {
+        QWidget page;
+        page.setStyleSheet(QStringLiteral("background: white;"));
+        page.resize(300, 200);
+        auto* card = new Card(&page);
+        card->setGeometry(50, 40, 200, 100);
+        card->setShadow(16, QColor(0, 0, 0, 60), QPointF(0, 6));
+        QVERIFY(qobject_cast<CardShadowEffect*>(card->graphicsEffect()));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage shot = page.grab().toImage();
+        const auto grey = [&shot](int x, int y) { return qGray(shot.pixel(x, y)); };
+        QCOMPARE(grey(150, 90), 255);          // the card itself stays white
+        QVERIFY(grey(150, 145) < 245);         // just below it, the shadow
+        QVERIFY(grey(150, 145) < grey(150, 37)); // deeper below than above
+        QCOMPARE(grey(150, 175), 255);         // past the blur, nothing
+        QCOMPARE(grey(20, 90), 255);
+
+        const QImage a = CardShadowEffect::shadowImage({200, 100}, 12, 16, QColor(0, 0, 0, 60), 1.0);
+        const QImage b = CardShadowEffect::shadowImage({200, 100}, 12, 16, QColor(0, 0, 0, 60), 1.0);
+        const QImage wider = CardShadowEffect::shadowImage({240, 100}, 12, 16, QColor(0, 0, 0, 60), 1.0);
+        QCOMPARE(a.cacheKey(), b.cacheKey());
+        QVERIFY(wider.cacheKey() != a.cacheKey());
+        QCOMPARE(a.size(), QSize(232, 132));
+        QVERIFY(CardShadowEffect::shadowImage({0, 100}, 12, 16, Qt::black, 1.0).isNull());
     }
 
     void networkImageStates() {

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <cmath>
+
 using namespace MaterialColors;
 namespace Logic = AsistenciaMensualLogic;
 
@@ -114,6 +116,32 @@ QRect AsistenciaGridView::boxRect(int row, int column) const {
     return QRect(cell.x() + (kCell - size) / 2, cell.y() + (kRow - size) / 2, size, size);
 }
 
+const QPixmap& AsistenciaGridView::boxPixmap(const QColor& color, bool pending, const QString& text) {
+    const qreal scale = devicePixelRatioF();
+    const QString key = QString::number(color.rgba(), 16) + (pending ? u'p' : u'n') + QString::number(scale) +
+                        u'|' + text;
+    if (const auto found = m_boxes.constFind(key); found != m_boxes.cend())
+        return *found;
+    if (m_boxes.size() > 64)
+        m_boxes.clear();
+    const int size = Logic::boxSize;
+    QPixmap pixmap(QSize(int(std::ceil(size * scale)), int(std::ceil(size * scale))));
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, 0, size, size);
+    const qreal stroke = pending ? 2.5 : 1.0;
+    p.setPen(QPen(color, stroke));
+    p.setBrush(withAlpha(color, 0.15));
+    p.drawRoundedRect(box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), 4, 4);
+    p.setFont(AppFonts::font(14, QFont::Bold));
+    p.setPen(color);
+    p.drawText(box, Qt::AlignCenter, text);
+    p.end();
+    return *m_boxes.insert(key, pixmap);
+}
+
 QRect AsistenciaGridView::headerRect(int column) const {
     return QRect(kStudents + column * kCell - dayOffset(), 0, kCell, kHeader);
 }
@@ -212,14 +240,8 @@ void AsistenciaGridView::paintEvent(QPaintEvent*) {
                 const QModelIndex index = m_model->index(row, column);
                 const QColor color = index.data(Qt::ForegroundRole).value<QColor>();
                 const bool pending = index.data(AsistenciaGridModel::PendingRole).toBool();
-                const QRectF box = QRectF(boxRect(row, column));
-                const qreal stroke = pending ? 2.5 : 1.0;
-                p.setPen(QPen(color, stroke));
-                p.setBrush(withAlpha(color, 0.15));
-                p.drawRoundedRect(box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), 4, 4);
-                p.setFont(bold);
-                p.setPen(color);
-                p.drawText(box, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+                p.drawPixmap(boxRect(row, column).topLeft(),
+                             boxPixmap(color, pending, index.data(Qt::DisplayRole).toString()));
             } else {
                 const Logic::EstiloInhabil style = Logic::estiloInhabil(tipo);
                 p.fillRect(cell, QColor::fromRgba(style.background));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QHash>
+#include <QPixmap>
 
 class AsistenciaGridModel;
 
@@ -48,6 +50,13 @@ private:
     // Row and column under a viewport point in the day area; -1 outside.
     std::pair<int, int> cellAt(const QPoint& pos) const;
 
+    // One mark's box in its colour, stroke and letter, drawn once per look
+    // and then copied: a month shows about a thousand boxes, and painting
+    // each as an antialiased rounded rectangle with its letter was most of
+    // a frame.
+    const QPixmap& boxPixmap(const QColor& color, bool pending, const QString& text);
+
     AsistenciaGridModel* m_model;
     bool m_tapsEnabled = true;
+    QHash<QString, QPixmap> m_boxes;
 };
