@@ -5,10 +5,10 @@
 #include "supabase/persisted_value.h"
 #include "supabase/pkce.h"
 #include "supabase/query_encoding.h"
+#include "supabase/return_link.h"
 #include "supabase/secret_store.h"
 #include "supabase/supabase_errors.h"
 
-#include <QUrlQuery>
 
 #include <algorithm>
 #include <limits>
@@ -48,32 +48,6 @@ bool isRefusal(int status) {
 
 QString flowKindName(int kind) {
     return kind == 1 ? QStringLiteral("recovery") : QStringLiteral("signIn");
-}
-
-QString normalisedPath(const QString& path) {
-    QString p = path;
-    while (p.endsWith(QLatin1Char('/')))
-        p.chop(1);
-    return p;
-}
-
-bool sameReturnLink(const QUrl& link, const QString& redirect) {
-    const QUrl r(redirect);
-    return r.isValid() && link.scheme().compare(r.scheme(), Qt::CaseInsensitive) == 0 &&
-           link.host().compare(r.host(), Qt::CaseInsensitive) == 0 &&
-           normalisedPath(link.path()) == normalisedPath(r.path());
-}
-
-// Parameters of a return link: the query, then the fragment (where the
-// service puts errors of some flows).
-QString linkParameter(const QUrl& link, const QString& name) {
-    const QUrlQuery query(link);
-    if (query.hasQueryItem(name))
-        return query.queryItemValue(name, QUrl::FullyDecoded);
-    const QUrlQuery fragment(link.fragment(QUrl::FullyEncoded));
-    if (fragment.hasQueryItem(name))
-        return fragment.queryItemValue(name, QUrl::FullyDecoded);
-    return {};
 }
 
 // One query item; a braced list inside a co_await expression trips GCC 12.
@@ -341,17 +315,17 @@ QCoro::Task<QUrl> SupabaseAuth::signInWithOAuth(QString provider, QString redire
 
 bool SupabaseAuth::isReturnLink(const QUrl& link) const {
     const auto& options = m_core->options();
-    if (sameReturnLink(link, options.loginRedirect) || sameReturnLink(link, options.resetRedirect))
+    if (return_link::returnsTo(link, options.loginRedirect) || return_link::returnsTo(link, options.resetRedirect))
         return true;
     return std::any_of(m_flows.begin(), m_flows.end(),
-                       [&](const PendingFlow& f) { return sameReturnLink(link, f.redirectTo); });
+                       [&](const PendingFlow& f) { return return_link::returnsTo(link, f.redirectTo); });
 }
 
 std::optional<SupabaseAuth::PendingFlow> SupabaseAuth::flowForLink(const QUrl& link) const {
     if (m_flows.isEmpty())
         return std::nullopt;
     for (auto it = m_flows.crbegin(); it != m_flows.crend(); ++it) {
-        if (sameReturnLink(link, it->redirectTo))
+        if (return_link::returnsTo(link, it->redirectTo))
             return *it;
     }
     return m_flows.last();
@@ -383,18 +357,18 @@ QCoro::Task<DeepLinkResult> SupabaseAuth::exchangeLink(QUrl link) {
         co_return DeepLinkResult::ignored;
 
     const auto flow = flowForLink(link);
-    const QString error = linkParameter(link, QStringLiteral("error"));
-    const QString description = linkParameter(link, QStringLiteral("error_description"));
+    const QString error = return_link::parameter(link, QStringLiteral("error"));
+    const QString description = return_link::parameter(link, QStringLiteral("error_description"));
     if (!error.isEmpty() || !description.isEmpty()) {
         m_core->log(ClientLogLevel::warning, QStringLiteral("El enlace de regreso trae un error: ") +
                                                  clip(description.isEmpty() ? error : description));
         // The request it answered is over.
-        if (flow && sameReturnLink(link, flow->redirectTo))
+        if (flow && return_link::returnsTo(link, flow->redirectTo))
             co_await forgetFlow(flow->verifier);
         co_return DeepLinkResult::failed;
     }
 
-    const QString code = linkParameter(link, QStringLiteral("code"));
+    const QString code = return_link::parameter(link, QStringLiteral("code"));
     if (code.isEmpty())
         co_return DeepLinkResult::ignored;
     if (code.size() > 1024) {
@@ -417,7 +391,7 @@ QCoro::Task<DeepLinkResult> SupabaseAuth::exchangeLink(QUrl link) {
         // A code is good for one exchange, so the request it answered is
         // over. A request picked only for want of a better match is left
         // alone: the link may have answered something else.
-        if (sameReturnLink(link, flow->redirectTo))
+        if (return_link::returnsTo(link, flow->redirectTo))
             forgetFlow(flow->verifier);
         throw;
     }

@@ -1,5 +1,6 @@
 #include "deep_links_host.h"
 
+#include "app_links_host.h"
 #include "deep_links_channel.h"
 #include "engine/host_view.h"
 #include "engine/plugin_registry.h"
@@ -18,7 +19,6 @@
 namespace plumaris::plugins {
 
 namespace {
-const QString kScheme = QStringLiteral(PLUMARIS_URL_SCHEME);
 const QByteArray kAcknowledgement = QByteArrayLiteral("ok\n");
 // A peer that connects and then says nothing is dropped after this long.
 constexpr int kConnectionTimeoutMs = 5000;
@@ -80,18 +80,11 @@ void DeepLinksHost::registerWith(engine::PluginRegistrar* registrar) {
 }
 
 bool DeepLinksHost::isAppLink(const QUrl& url) {
-    return url.isValid() && url.scheme().compare(kScheme, Qt::CaseInsensitive) == 0 &&
-           url.toEncoded().size() <= deep_links::kMaxLinkBytes;
+    return app_links::isAppLink(url);
 }
 
 QList<QUrl> DeepLinksHost::linksIn(const QStringList& arguments) {
-    QList<QUrl> links;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QUrl url(arguments.at(i), QUrl::StrictMode);
-        if (isAppLink(url))
-            links.append(url);
-    }
-    return links;
+    return app_links::linksIn(arguments);
 }
 
 QString DeepLinksHost::instanceServerName() {
@@ -111,7 +104,7 @@ bool DeepLinksHost::forwardToRunningInstance(const QStringList& arguments, const
         return false;
     QByteArray message;
     for (const QUrl& link : links)
-        message += link.toEncoded() + '\n';
+        message += app_links::lineFor(link);
     message += '\n';
     socket.write(message);
     const QDeadlineTimer deadline(timeoutMs);
@@ -213,7 +206,8 @@ void DeepLinksHost::readFrom(QLocalSocket* socket) {
             return;
         }
         socket->setProperty("carriedLink", true);
-        handleLink(QUrl::fromEncoded(line, QUrl::StrictMode));
+        if (const auto link = app_links::linkFromLine(line))
+            handleLink(*link);
     }
     // A partial line already longer than any link will never be one.
     if (socket->bytesAvailable() > deep_links::kMaxLinkBytes + 2)

@@ -29,6 +29,7 @@ TARGETS = [
     ("fuzz_env_file", "env", 50000),
     ("fuzz_session", "session", 30000),
     ("fuzz_localcloud", "http", 5000),
+    ("fuzz_links", "links", 50000),
 ]
 
 SESSION_SEEDS = [
@@ -38,6 +39,13 @@ SESSION_SEEDS = [
     '{"access_token":"a.b.c","refresh_token":"r","expires_at":1772704800,"expires_in":3600,'
     '"token_type":"bearer","user":{"id":"u1"}}',
     '{"id":"u1","email":null,"phone":"","user_metadata":[],"identities":null}',
+]
+
+LINK_SEEDS = [
+    "vaderorovuz://login-callback/?code=4f1c2d9e-7a3b-4c5d-9e8f-0a1b2c3d4e5f",
+    "VADEROROVUZ://Reset-Callback?code=abc#error=access_denied&error_description=Email+link+is+invalid",
+    "vaderorovuz://login-callback/#error_description=%E2%9C%85%20ya%20usado&error=server_error\n"
+    "vaderorovuz://x/%zz?code=%00\nhttps://example.org/?code=1",
 ]
 
 HTTP_SEEDS = [
@@ -50,15 +58,19 @@ HTTP_SEEDS = [
     "a\r\n[{\"id\":1}]\r\n0\r\nX-Fin: 1\r\n\r\n",
     "GET /storage/v1/object/public/videoteca/videoteca_completa.json HTTP/1.1\r\nHost: x\r\n\r\n"
     "OPTIONS /rest/v1/alumnos HTTP/1.1\r\n\r\n",
+    "POST /storage/v1/object/videoteca/portadas/a.png HTTP/1.1\r\napikey: clave-publica\r\n"
+    "Content-Type: multipart/form-data; boundary=xYz\r\nContent-Length: 150\r\n\r\n"
+    "--xYz\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
+    "--xYz\r\nContent-Disposition: form-data; name=\"\"; filename=\"a.png\"\r\n\r\nPNG\r\n--xYz--\r\n",
 ]
 
 
 def seeds(kind, folder):
     folder.mkdir(parents=True)
     count = 0
-    if kind in ("env", "session", "http"):
+    if kind in ("env", "session", "http", "links"):
         # Whole texts, not lines.
-        texts = {"env": ENV_SEEDS, "session": SESSION_SEEDS, "http": HTTP_SEEDS}[kind]
+        texts = {"env": ENV_SEEDS, "session": SESSION_SEEDS, "http": HTTP_SEEDS, "links": LINK_SEEDS}[kind]
         for i, text in enumerate(texts):
             (folder / f"{kind}-{i}").write_text(text, encoding="utf-8")
         return len(texts)

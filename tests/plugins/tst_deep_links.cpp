@@ -51,6 +51,7 @@ private Q_SLOTS:
     void secondHostLeavesTheRunningInstanceAlone();
     void leftoverSocketIsTakenOver();
     void secondStartWithoutLinkRaisesTheFirst();
+    void secondStartHandsOverTheLinkItWouldHandle();
     void forwardingWithoutLinkOrInstanceDeclines();
 };
 
@@ -251,6 +252,30 @@ void TestDeepLinks::secondStartWithoutLinkRaisesTheFirst() {
     QVERIFY(forwarded);
     QCOMPARE(raised.count(), 1);
     QCOMPARE(running.pendingCount(), 0);
+}
+
+// A second start hands over the very link it would have handled itself,
+// also where the argument's text holds what only its encoded form escapes
+// (a second '#' in the fragment).
+void TestDeepLinks::secondStartHandsOverTheLinkItWouldHandle() {
+    const QString name = uniqueServerName();
+    engine::Messenger m;
+    DeepLinksHost running(m.host(), {}, name);
+    QVERIFY(running.isServing());
+    DeepLinksClient client(m.app());
+    QSignalSpy spy(&client, &DeepLinksClient::linkReceived);
+    client.listen();
+    const QStringList arguments{QStringLiteral("prog"),
+                                QStringLiteral("vaderorovuz://reset-callback/?code=abc#error=x#y")};
+    const QList<QUrl> own = DeepLinksHost::linksIn(arguments);
+    QCOMPARE(own.size(), 1);
+    std::atomic<bool> forwarded = false;
+    std::unique_ptr<QThread> second(
+        QThread::create([&] { forwarded = DeepLinksHost::forwardToRunningInstance(arguments, name, 3000); }));
+    second->start();
+    QTRY_VERIFY(second->isFinished());
+    QVERIFY(forwarded);
+    QTRY_COMPARE(received(spy), QStringList{own.first().toString()});
 }
 
 void TestDeepLinks::forwardingWithoutLinkOrInstanceDeclines() {
