@@ -51,6 +51,8 @@ class LocalCloud:
         self.proc = subprocess.Popen([SERVER, "--port", "0", "--anon-key", KEY, "--data", str(data), "--quiet", *extra],
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         first = self.proc.stdout.readline()
+        while first.startswith("removed "):  # what a killed server left, cleaned up first
+            first = self.proc.stdout.readline()
         m = re.fullmatch(r"listening on (http://127\.0\.0\.1:\d+)\n", first)
         if not m:
             self.proc.kill()
@@ -473,6 +475,64 @@ class LifecycleTest(unittest.TestCase):
                 self.assertIn("removed 1 temporary file(s)", proc.stderr.read())
                 proc.stdout.close()
                 proc.stderr.close()
+
+    def test_killed_server_keeps_every_acknowledged_write(self):
+        # kill -9 while rows are being written, then start again on the same file: every row whose write was
+        # answered is there, and the file reads. PLUMARIS_KILL_CYCLES repeats it (an endurance run).
+        import random
+        import threading
+        cycles = int(os.environ.get("PLUMARIS_KILL_CYCLES", "1"))
+        rng = random.Random(20261216)
+        with tempfile.TemporaryDirectory() as tmp:
+            data = Path(tmp) / "cloud.json"
+            cloud = LocalCloud(data)
+            s = cloud.sign_up("resiste")
+            token, uid = s["access_token"], s["user"]["id"]
+            acknowledged = []
+            for cycle in range(cycles):
+                stop = threading.Event()
+
+                def write(url=cloud.url):
+                    while not stop.is_set():
+                        row = centro(uid)
+                        req = urllib.request.Request(url + "/rest/v1/centros_trabajo", method="POST",
+                                                     data=json.dumps([row]).encode(),
+                                                     headers={"apikey": KEY, "Authorization": "Bearer " + token,
+                                                              "Content-Type": "application/json", **UPSERT})
+                        try:
+                            with OPENER.open(req, timeout=10) as r:
+                                if r.status == 201:
+                                    acknowledged.append(row["id"])
+                        except (urllib.error.URLError, ConnectionError, OSError):
+                            return
+
+                writer = threading.Thread(target=write)
+                writer.start()
+                time.sleep(rng.uniform(0.05, 0.4))
+                cloud.proc.kill()  # kill -9, most likely mid-write
+                cloud.proc.wait(timeout=10)
+                stop.set()
+                writer.join(timeout=20)
+                cloud.proc.stdout.close()
+                json.loads(data.read_text())
+                cloud = LocalCloud(data)
+                rows = []
+                offset = 0
+                while True:
+                    page = cloud.call("GET", f"/rest/v1/centros_trabajo?select=id&order=id&offset={offset}&limit=1000",
+                                      token=token)
+                    self.assertEqual(page.status, 200, page.raw)
+                    rows += [r["id"] for r in page.json]
+                    if len(page.json) < 1000:
+                        break
+                    offset += 1000
+                missing = set(acknowledged) - set(rows)
+                self.assertFalse(missing, f"cycle {cycle}: {len(missing)} acknowledged rows lost")
+                self.assertEqual(list(Path(tmp).glob("*.tmp-*")), [])
+            cloud.stop()
+            self.assertGreater(len(acknowledged), 0)
+            if cycles > 1:
+                print(f"\n{cycles} kills, {len(acknowledged)} acknowledged rows, none lost", file=sys.stderr)
 
     def test_expired_access_token_is_refused_until_refreshed(self):
         with tempfile.TemporaryDirectory() as tmp:

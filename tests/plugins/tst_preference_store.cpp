@@ -139,54 +139,66 @@ void TestPreferenceStore::keysDifferingOnlyInCaseNeverShareAFile() {
     QCOMPARE(again.client.getString(QStringLiteral("token")), QStringLiteral("minúscula"));
 }
 
+// kill -9 mid-burst: every acknowledged write is on disk whole, and so is
+// anything else that got there. PLUMARIS_KILL_CYCLES repeats it on the same
+// folder, each kill at another point (an endurance run); the next writer
+// is the folder's holder and cleans up what the killed one left.
 void TestPreferenceStore::killedWriterLeavesEveryAcknowledgedWrite() {
     QTemporaryDir dir;
-    QProcess writer;
-    writer.setProgram(QStringLiteral(BURST_WRITER));
-    writer.setArguments({dir.path(), QStringLiteral("1000000")});
-    writer.setProcessChannelMode(QProcess::SeparateChannels);
-    QByteArray output;
-    connect(&writer, &QProcess::readyReadStandardOutput, this,
-            [&] { output += writer.readAllStandardOutput(); });
-    writer.start();
-    QVERIFY(writer.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(output.count('\n') >= 300, 60000);
-    writer.kill(); // SIGKILL: no cleanup, no flush, mid-write
-    QVERIFY(writer.waitForFinished(10000));
-    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
-    output += writer.readAllStandardOutput();
+    const int cycles = qMax(1, qEnvironmentVariableIntValue("PLUMARIS_KILL_CYCLES"));
+    qsizetype total = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        const int killAfter = cycles == 1 ? 300 : 1 + (cycle * 97) % 400;
+        QProcess writer;
+        writer.setProgram(QStringLiteral(BURST_WRITER));
+        writer.setArguments({dir.path(), QStringLiteral("1000000")});
+        writer.setProcessChannelMode(QProcess::SeparateChannels);
+        QByteArray output;
+        connect(&writer, &QProcess::readyReadStandardOutput, this,
+                [&] { output += writer.readAllStandardOutput(); });
+        writer.start();
+        QVERIFY(writer.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(output.count('\n') >= killAfter, 60000);
+        writer.kill(); // SIGKILL: no cleanup, no flush, mid-write
+        QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        output += writer.readAllStandardOutput();
 
-    QList<int> acknowledged;
-    for (const QByteArray& line : output.split('\n')) {
-        if (line.startsWith("ack "))
-            acknowledged.append(line.mid(4).toInt());
-    }
-    QVERIFY(acknowledged.size() >= 300);
+        QList<int> acknowledged;
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith("ack "))
+                acknowledged.append(line.mid(4).toInt());
+        }
+        QVERIFY(acknowledged.size() >= killAfter);
+        total += acknowledged.size();
 
-    engine::Messenger spare;
-    PreferenceStoreHost reader(spare.host(), dir.path());
-    QString error;
-    const QMap<QString, QCborValue> stored = reader.readAll(&error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    for (int i : acknowledged) {
-        const QString key = QStringLiteral("burst_%1").arg(i, 5, 10, QLatin1Char('0'));
-        QVERIFY2(stored.contains(key), qPrintable(key));
-        if (i % 5 == 4)
-            QCOMPARE(stored.value(key), QCborValue(i % 2 == 0));
-        else
-            QCOMPARE(stored.value(key).toString(), burstValue(i));
+        engine::Messenger spare;
+        PreferenceStoreHost reader(spare.host(), dir.path());
+        QString error;
+        const QMap<QString, QCborValue> stored = reader.readAll(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (int i : acknowledged) {
+            const QString key = QStringLiteral("burst_%1").arg(i, 5, 10, QLatin1Char('0'));
+            QVERIFY2(stored.contains(key), qPrintable(key));
+            if (i % 5 == 4)
+                QCOMPARE(stored.value(key), QCborValue(i % 2 == 0));
+            else
+                QCOMPARE(stored.value(key).toString(), burstValue(i));
+        }
+        // The key rewritten each round holds the last acknowledged value or
+        // the one in flight when the kill came, never a cut-off text.
+        const int last = acknowledged.last();
+        const QString counter = stored.value(QStringLiteral("contador")).toString();
+        QVERIFY2(counter == QString::number(last) || counter == QString::number(last + 1), qPrintable(counter));
+        // Whatever else reached the disk is whole, too.
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (!it.key().startsWith(QLatin1String("burst_")) || !it.value().isString())
+                continue;
+            QCOMPARE(it.value().toString(), burstValue(it.key().mid(6).toInt()));
+        }
     }
-    // The key rewritten each round holds the last acknowledged value or the
-    // one in flight when the kill came, never a cut-off text.
-    const int last = acknowledged.last();
-    const QString counter = stored.value(QStringLiteral("contador")).toString();
-    QVERIFY2(counter == QString::number(last) || counter == QString::number(last + 1), qPrintable(counter));
-    // Whatever else reached the disk is whole, too.
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (!it.key().startsWith(QLatin1String("burst_")) || !it.value().isString())
-            continue;
-        QCOMPARE(it.value().toString(), burstValue(it.key().mid(6).toInt()));
-    }
+    if (cycles > 1)
+        qInfo("%d kills, %lld acknowledged writes, none lost or torn", cycles, static_cast<long long>(total));
 }
 
 // One process at a time holds the folder: a second one on the same record
