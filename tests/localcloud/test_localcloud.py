@@ -300,6 +300,74 @@ class LocalCloudTest(unittest.TestCase):
         by_offset = self.cloud.call("GET", "/rest/v1/asistencias?select=id&order=id.desc&limit=3&offset=10", token=token)
         self.assertEqual([r["id"] for r in by_offset.json], sorted(ids, reverse=True)[10:])
 
+    def test_random_requests_never_cross_teachers(self):
+        # Teacher A sends random requests (tables, methods, filters, owners, orden, forged tokens); B only
+        # reads. The server never fails, B's rows stay exactly as they were, and nobody sees or owns rows of
+        # the other. PLUMARIS_RANDOM_REQUESTS sets how many (default 1500).
+        import random
+        rng = random.Random(1216)
+        count = int(os.environ.get("PLUMARIS_RANDOM_REQUESTS", "1500"))
+        a, b = self.cloud.sign_up("azar-a"), self.cloud.sign_up("azar-b")
+        ta, tb, ida, idb = a["access_token"], b["access_token"], a["user"]["id"], b["user"]["id"]
+        tables = ["centros_trabajo", "grupos", "alumnos", "asistencias", "evidencias", "calificaciones",
+                  "rasgos_evaluacion", "calendarios_escolares", "perfiles_maestros"]
+        b_rows = [centro(idb, orden=i) for i in range(3)]
+        self.assertEqual(self.cloud.call("POST", "/rest/v1/centros_trabajo", b_rows, tb, UPSERT).status, 201)
+
+        def snapshot(token):
+            out = {}
+            for t in tables:
+                r = self.cloud.call("GET", f"/rest/v1/{t}?select=*&order=id", token=token)
+                self.assertEqual(r.status, 200, r.raw)
+                out[t] = r.json
+            return out
+        before = snapshot(tb)
+
+        def b64(obj):
+            return base64.urlsafe_b64encode(json.dumps(obj).encode()).rstrip(b"=").decode()
+        head, payload, sig = ta.split(".")
+        claims = json.loads(base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4)))
+        forged = [
+            b64({"alg": "none", "typ": "JWT"}) + "." + b64(dict(claims, sub=idb)) + ".",
+            head + "." + b64(dict(claims, sub=idb)) + "." + sig,  # B's id under A's signature
+            head + "." + payload + "." + sig[:-2] + ("AA" if not sig.endswith("AA") else "BB"),
+            tb.split(".")[0] + "." + payload + "." + tb.split(".")[2],
+            "", "a.b.c", "Bearer", KEY + "x",
+        ]
+        ids = [r["id"] for r in b_rows] + [str(uuid.uuid4()) for _ in range(3)]
+        values = [idb, ida, "null", "1", "-1", "9223372036854775808", "a,b", "(x)", "*", "%00", "' or 1=1 --",
+                  "eq." + idb, "\\"]
+        filters = ["user_id=eq.{v}", "id=eq.{v}", "id=in.({v})", "or=(user_id.eq.{v},id.eq.{v})",
+                   "orden=gt.{v}", "user_id=is.null", "select={v}", "order={v}", "limit={v}", "offset={v}",
+                   "nombre=like.*{v}*", "and=(id.neq.{v})"]
+        for n in range(count):
+            table = rng.choice(tables + ["escuelas", "../auth", "centros_trabajo/../grupos"])
+            method = rng.choice(["GET", "GET", "POST", "PATCH", "DELETE", "HEAD"])
+            query = "&".join(rng.choice(filters).format(v=urllib.parse.quote(rng.choice(values + ids), safe=""))
+                             for _ in range(rng.randint(0, 3)))
+            token = rng.choice([ta, ta, ta, KEY] + forged)
+            body = None
+            if method in ("POST", "PATCH"):
+                row = dict(centro(rng.choice([ida, idb, None, "x"]), orden=rng.choice([None, 0, n, -5, "uno", 2**70])))
+                if rng.random() < 0.3:
+                    row["id"] = rng.choice(ids)
+                for key in rng.sample(list(row), rng.randint(0, 3)):
+                    row[key] = rng.choice([None, "", [], {}, 1.5, True, "x" * 300])
+                body = [row] if method == "POST" and rng.random() < 0.7 else row
+            headers = {"Prefer": rng.choice(["", "resolution=merge-duplicates", "missing=default,return=representation",
+                                             "count=exact", "resolution=ignore-duplicates"])}
+            r = self.cloud.call(method, f"/rest/v1/{table}" + (f"?{query}" if query else ""), body, token, headers)
+            with self.subTest(n=n):
+                self.assertLess(r.status, 500, (method, table, query, r.raw[:300]))
+                if r.status < 300 and isinstance(r.json, list):
+                    owners = {row.get("user_id") for row in r.json if isinstance(row, dict)}
+                    self.assertNotIn(idb, owners, (method, table, query, token[:12]))
+        self.assertEqual(self.cloud.call("GET", "/auth/v1/health").status, 200)
+        self.assertEqual(snapshot(tb), before)
+        for t, rows in snapshot(ta).items():
+            state_calendars = {None} if t == "calendarios_escolares" else set()  # they belong to nobody
+            self.assertEqual({row["user_id"] for row in rows} - {ida} - state_calendars, set(), t)
+
     def test_pkce_exchange_from_the_google_stand_in(self):
         # The test vector of RFC 7636, appendix B.
         verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"
