@@ -10,6 +10,7 @@
 #include "widgets/material_icons.h"
 
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -67,6 +68,31 @@ QColor primaryTint(qreal opacity) {
     const QColor p = AppTheme::instance()->primary();
     const auto mix = [opacity](int c) { return int(255 + (c - 255) * opacity + 0.5); };
     return QColor(mix(p.red()), mix(p.green()), mix(p.blue()));
+}
+
+EmptyState emptyState(const QString& icon, const QString& text, const QString& buttonText, QWidget* parent) {
+    auto* empty = new QWidget(parent);
+    auto* column = new QVBoxLayout(empty);
+    column->addStretch(1);
+    column->addWidget(new IconLabel(icon, 80, QColor(MaterialColors::grey400), empty), 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(label(text, 16, QFont::Normal, QColor(MaterialColors::grey600), empty), 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    QPushButton* button = addButton(buttonText, empty);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return {empty, button};
+}
+
+HeaderStrip headerStrip(const QMargins& margins, QWidget* parent) {
+    auto* header = new QWidget(parent);
+    header->setAutoFillBackground(true);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, QColor(MaterialColors::grey50));
+    header->setPalette(palette);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(margins);
+    return {header, row};
 }
 
 } // namespace CentrosLook

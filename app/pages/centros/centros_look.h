@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QString>
 
 class Card;
 class ConfirmDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -27,6 +29,19 @@ QPushButton* textButton(const QString& icon, const QString& text, const QColor& 
 QPushButton* addButton(const QString& text, QWidget* parent = nullptr);
 // A centred spinner, alone in its box.
 QWidget* spinnerBox(QWidget* parent = nullptr);
+// A list's empty state: a large grey icon over a line of grey text and one
+// button, in the middle of the panel.
+struct EmptyState {
+    QWidget* widget;
+    QPushButton* button;
+};
+EmptyState emptyState(const QString& icon, const QString& text, const QString& buttonText, QWidget* parent);
+// The light grey strip over a list; its contents go in `row`.
+struct HeaderStrip {
+    QWidget* widget;
+    QHBoxLayout* row;
+};
+HeaderStrip headerStrip(const QMargins& margins, QWidget* parent);
 // The primary colour with that opacity over white.
 QColor primaryTint(qreal opacity);
 

@@ -102,13 +102,7 @@ CentrosTrabajoPage::CentrosTrabajoPage(QWidget* parent) : QWidget(parent) {
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 1, 0);
     leftColumn->setSpacing(0);
-    auto* header = new QWidget(left);
-    header->setAutoFillBackground(true);
-    QPalette hp = header->palette();
-    hp.setColor(QPalette::Window, QColor(grey50));
-    header->setPalette(hp);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 8, 8, 8);
+    const auto [header, headerRow] = Look::headerStrip(QMargins(16, 8, 8, 8), left);
     headerRow->addWidget(Look::label(QStringLiteral("Tus Escuelas"), 17, QFont::Bold, QColor(grey900), header), 1);
     auto* add = new IconButton(QStringLiteral("add"), 24, AppTheme::instance()->primary(), header);
     add->setObjectName(QStringLiteral("agregarEscuelaButton"));

@@ -91,35 +91,19 @@ EscuelaDetallePage::EscuelaDetallePage(CentroTrabajo centro, QWidget* parent)
     m_stack = new QStackedLayout;
     m_stack->addWidget(Look::spinnerBox(this));
 
-    auto* empty = new QWidget(this);
-    empty->setObjectName(QStringLiteral("gruposEmpty"));
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new IconLabel(QStringLiteral("category"), 80, QColor(grey400), empty), 0,
-                           Qt::AlignHCenter);
-    emptyColumn->addSpacing(12);
-    emptyColumn->addWidget(
-        Look::label(QStringLiteral("Esta escuela no tiene grupos activos."), 16, QFont::Normal, QColor(grey600), empty),
-        0, Qt::AlignHCenter);
-    emptyColumn->addSpacing(16);
-    QPushButton* agregar = Look::addButton(QStringLiteral("Agregar Grupo"), empty);
-    agregar->setObjectName(QStringLiteral("agregarGrupoButton"));
-    connect(agregar, &QPushButton::clicked, this, [this] { openAddGrupo(); });
-    emptyColumn->addWidget(agregar, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(2);
-    m_stack->addWidget(empty);
+    const Look::EmptyState empty = Look::emptyState(QStringLiteral("category"),
+                                                    QStringLiteral("Esta escuela no tiene grupos activos."),
+                                                    QStringLiteral("Agregar Grupo"), this);
+    empty.widget->setObjectName(QStringLiteral("gruposEmpty"));
+    empty.button->setObjectName(QStringLiteral("agregarGrupoButton"));
+    connect(empty.button, &QPushButton::clicked, this, [this] { openAddGrupo(); });
+    m_stack->addWidget(empty.widget);
 
     auto* full = new QWidget(this);
     auto* fullColumn = new QVBoxLayout(full);
     fullColumn->setContentsMargins(0, 0, 0, 0);
     fullColumn->setSpacing(0);
-    auto* header = new QWidget(full);
-    header->setAutoFillBackground(true);
-    QPalette hp = header->palette();
-    hp.setColor(QPalette::Window, QColor(grey50));
-    header->setPalette(hp);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(20, 10, 20, 10);
+    const auto [header, headerRow] = Look::headerStrip(QMargins(20, 10, 20, 10), full);
     headerRow->addWidget(Look::label(QStringLiteral("Grupos Vigentes"), 15, QFont::Bold, QColor(grey700), header));
     headerRow->addStretch(1);
     QPushButton* nuevo = Look::addButton(QStringLiteral("Nuevo Grupo"), header);

@@ -73,35 +73,19 @@ GrupoDetallePage::GrupoDetallePage(Grupo grupo, QWidget* parent) : QWidget(paren
     m_stack = new QStackedLayout;
     m_stack->addWidget(Look::spinnerBox(alumnosTab));
 
-    auto* empty = new QWidget(alumnosTab);
-    empty->setObjectName(QStringLiteral("alumnosEmpty"));
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new IconLabel(QStringLiteral("person_off"), 80, QColor(grey400), empty), 0,
-                           Qt::AlignHCenter);
-    emptyColumn->addSpacing(12);
-    emptyColumn->addWidget(Look::label(QStringLiteral("No hay alumnos adscritos a este grupo"), 16, QFont::Normal,
-                                       QColor(grey600), empty),
-                           0, Qt::AlignHCenter);
-    emptyColumn->addSpacing(16);
-    QPushButton* inscribirEmpty = Look::addButton(QStringLiteral("Inscribir Alumno"), empty);
-    inscribirEmpty->setObjectName(QStringLiteral("inscribirAlumnoButton"));
-    connect(inscribirEmpty, &QPushButton::clicked, this, [this] { openAddAlumno(); });
-    emptyColumn->addWidget(inscribirEmpty, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(2);
-    m_stack->addWidget(empty);
+    const Look::EmptyState empty = Look::emptyState(QStringLiteral("person_off"),
+                                                    QStringLiteral("No hay alumnos adscritos a este grupo"),
+                                                    QStringLiteral("Inscribir Alumno"), alumnosTab);
+    empty.widget->setObjectName(QStringLiteral("alumnosEmpty"));
+    empty.button->setObjectName(QStringLiteral("inscribirAlumnoButton"));
+    connect(empty.button, &QPushButton::clicked, this, [this] { openAddAlumno(); });
+    m_stack->addWidget(empty.widget);
 
     auto* full = new QWidget(alumnosTab);
     auto* fullColumn = new QVBoxLayout(full);
     fullColumn->setContentsMargins(0, 0, 0, 0);
     fullColumn->setSpacing(0);
-    auto* header = new QWidget(full);
-    header->setAutoFillBackground(true);
-    QPalette hp = header->palette();
-    hp.setColor(QPalette::Window, QColor(grey50));
-    header->setPalette(hp);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(20, 10, 20, 10);
+    const auto [header, headerRow] = Look::headerStrip(QMargins(20, 10, 20, 10), full);
     m_count = Look::label(QString(), 15, QFont::Bold, QColor(grey700), header);
     m_count->setObjectName(QStringLiteral("alumnosHeader"));
     headerRow->addWidget(m_count);
