@@ -5,6 +5,7 @@
 // written through the real repositories, the screen pushed above a first
 // page, and the floating bars it raised with their text colours.
 
+#include "fixtures/screen_support.h"
 #include "fixtures/account_test_support.h"
 
 #include "models/calendario_escolar.h"
@@ -28,18 +29,11 @@
 
 namespace ajustestest {
 
+using screentest::newId;
+using screentest::addCentro;
+
 inline void pinNow(const QDateTime& now) {
     Platform::setClock(std::make_shared<FixedClock>(now));
-}
-
-inline QString newId() {
-    return Platform::random().uuid();
-}
-
-inline CentroTrabajo addCentro(const QString& nombre) {
-    CentroTrabajo centro(newId(), nombre);
-    LocalCentroTrabajoRepository().addCentro(centro);
-    return centro;
 }
 
 inline Grupo addGrupo(const CentroTrabajo& centro, const QString& letra = QStringLiteral("A")) {

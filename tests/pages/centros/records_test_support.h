@@ -6,6 +6,7 @@
 // through the real repositories, a pinned "today", and ways to find and
 // press what a screen shows.
 
+#include "fixtures/screen_support.h"
 #include "engine/messenger.h"
 #include "models/alumno.h"
 #include "models/asistencia.h"
@@ -41,11 +42,17 @@
 
 namespace rectest {
 
-inline void installLook() {
-    QStandardPaths::setTestModeEnabled(true);
-    AppLook::initialize();
-    AppTheme::instance()->apply(appThemes().front(), false);
-}
+using screentest::installLook;
+using screentest::pinToday;
+using screentest::newId;
+using screentest::addCentro;
+using screentest::addGrupo;
+using screentest::addAlumno;
+using screentest::mark;
+using screentest::saveMarks;
+using screentest::marksOf;
+using screentest::settle;
+using screentest::click;
 
 class Fixture {
 public:
@@ -94,55 +101,6 @@ public:
     AppStores* stores = nullptr;
 };
 
-inline void pinToday(const QDate& day, const QTime& time = QTime(10, 30)) {
-    Platform::setClock(std::make_shared<FixedClock>(QDateTime(day, time)));
-}
-
-inline QString newId() {
-    return Platform::random().uuid();
-}
-
-inline CentroTrabajo addCentro(const QString& nombre, std::optional<QString> clave = std::nullopt) {
-    CentroTrabajo centro(newId(), nombre, std::move(clave));
-    LocalCentroTrabajoRepository().addCentro(centro);
-    return centro;
-}
-
-inline Grupo addGrupo(const CentroTrabajo& centro, const QString& grado, const QString& letra,
-                      const QString& ciclo = QStringLiteral("2024-2025")) {
-    Grupo grupo(newId(), centro.id, grado, letra, ciclo);
-    LocalGrupoRepository().addGrupo(grupo);
-    return grupo;
-}
-
-inline Alumno addAlumno(const Grupo& grupo, const QString& paterno, const QString& nombres,
-                        const QString& genero = QStringLiteral("Masculino")) {
-    Alumno alumno(newId(), grupo.id, paterno, std::nullopt, nombres, genero);
-    LocalAlumnoRepository().addAlumno(alumno);
-    return alumno;
-}
-
-inline Asistencia mark(const Grupo& grupo, const Alumno& alumno, const QDate& day, EstadoAsistencia estado) {
-    return Asistencia(newId(), grupo.id, alumno.id, QDateTime(day, QTime(0, 0)), estado);
-}
-
-inline void saveMarks(const QList<Asistencia>& marks) {
-    LocalAsistenciaRepository().saveAsistencias(marks);
-}
-
-inline QList<Asistencia> marksOf(const Grupo& grupo) {
-    return LocalAsistenciaRepository().getAsistenciasPorGrupoRango(
-        grupo.id, QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QDateTime(QDate(2999, 1, 1), QTime(0, 0)));
-}
-
-// Turns the event loop until nothing deferred is left.
-inline void settle() {
-    for (int i = 0; i < 6; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 template <typename T = QWidget> T* child(QWidget* root, const QString& objectName) {
     if (!root)
         return nullptr;
@@ -160,11 +118,6 @@ template <typename T = QWidget> QList<T*> visibleChildren(QWidget* root, const Q
         if (w->isVisibleTo(root))
             result.append(w);
     return result;
-}
-
-inline void click(QWidget* widget) {
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 // The text of the bar at the foot of `widget`'s window, empty when none.

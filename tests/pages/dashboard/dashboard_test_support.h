@@ -4,6 +4,7 @@
 // the real repositories, a pinned "today", the dashboard opened in a window
 // with its stores, and ways to read what it shows.
 
+#include "fixtures/screen_support.h"
 #include "fixtures/sync/await_task.h"
 #include "fixtures/ui_fixture.h"
 
@@ -39,54 +40,19 @@
 
 namespace dashtest {
 
-inline void installLook() {
-    QStandardPaths::setTestModeEnabled(true);
-    AppLook::initialize();
-    AppTheme::instance()->apply(appThemes().front(), false);
-}
+using screentest::installLook;
+using screentest::pinToday;
+using screentest::newId;
+using screentest::addCentro;
+using screentest::addGrupo;
+using screentest::addAlumno;
+using screentest::mark;
+using screentest::saveMarks;
+using screentest::marksOf;
+using screentest::settle;
+using screentest::click;
 
 // "Now" for the app: that day at the given time.
-inline void pinToday(const QDate& day, const QTime& time = QTime(10, 30)) {
-    Platform::setClock(std::make_shared<FixedClock>(QDateTime(day, time)));
-}
-
-inline QString newId() {
-    return Platform::random().uuid();
-}
-
-inline CentroTrabajo addCentro(const QString& nombre, std::optional<QString> clave = std::nullopt) {
-    CentroTrabajo centro(newId(), nombre, std::move(clave));
-    LocalCentroTrabajoRepository().addCentro(centro);
-    return centro;
-}
-
-inline Grupo addGrupo(const CentroTrabajo& centro, const QString& grado, const QString& letra,
-                      const QString& ciclo = QStringLiteral("2024-2025")) {
-    Grupo grupo(newId(), centro.id, grado, letra, ciclo);
-    LocalGrupoRepository().addGrupo(grupo);
-    return grupo;
-}
-
-inline Alumno addAlumno(const Grupo& grupo, const QString& paterno, const QString& nombres,
-                        const QString& genero = QStringLiteral("Masculino")) {
-    Alumno alumno(newId(), grupo.id, paterno, std::nullopt, nombres, genero);
-    LocalAlumnoRepository().addAlumno(alumno);
-    return alumno;
-}
-
-inline Asistencia mark(const Grupo& grupo, const Alumno& alumno, const QDate& day, EstadoAsistencia estado) {
-    return Asistencia(newId(), grupo.id, alumno.id, QDateTime(day, QTime(0, 0)), estado);
-}
-
-inline void saveMarks(const QList<Asistencia>& marks) {
-    LocalAsistenciaRepository().saveAsistencias(marks);
-}
-
-inline QList<Asistencia> marksOf(const Grupo& grupo) {
-    return LocalAsistenciaRepository().getAsistenciasPorGrupoRango(
-        grupo.id, QDateTime(QDate(1900, 1, 1), QTime(0, 0)), QDateTime(QDate(2999, 1, 1), QTime(0, 0)));
-}
-
 inline QDateTime at(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
@@ -102,15 +68,6 @@ inline CalendarioEscolar calendarioEscuela(const CentroTrabajo& centro, const QD
                         QStringLiteral("Quintana Roo"));
     LocalCalendarioRepository().saveCalendario(c);
     return c;
-}
-
-// Turns the event loop until nothing deferred is left (rebuilds, selection
-// checks): a handful of passes, since one deferred step may queue another.
-inline void settle() {
-    for (int i = 0; i < 6; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 // Opens the dashboard as the gate would and waits for its first load.
@@ -159,10 +116,6 @@ inline QList<DayTile*> tiles(DashboardPage* page) {
 inline QString tileStatus(DayTile* tile) {
     auto* label = tile->findChild<QLabel*>(QStringLiteral("tileStatus"));
     return label ? label->text() : QString();
-}
-
-inline void click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 inline QString barText(UiFixture& ui) {

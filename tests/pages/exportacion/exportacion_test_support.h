@@ -4,6 +4,7 @@
 // with two groups written through the real repositories, its calendar
 // loaded into the store, and the dialog opened over a page.
 
+#include "fixtures/screen_support.h"
 #include "fixtures/sync/await_task.h"
 #include "fixtures/ui_fixture.h"
 
@@ -28,18 +29,8 @@
 
 namespace exporttest {
 
-inline void installLook() {
-    QStandardPaths::setTestModeEnabled(true);
-    AppLook::initialize();
-    AppTheme::instance()->apply(appThemes().front(), false);
-}
-
-inline void settle() {
-    for (int i = 0; i < 6; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using screentest::installLook;
+using screentest::settle;
 
 struct Escuela {
     CentroTrabajo centro;

@@ -4,6 +4,7 @@
 // a script (then repeats a fallback), students written through the real
 // repository, the tools opened in a window with its stores.
 
+#include "fixtures/screen_support.h"
 #include "fixtures/ui_fixture.h"
 
 #include "models/alumno.h"
@@ -24,6 +25,10 @@
 #include <memory>
 
 namespace tooltest {
+
+using screentest::installLook;
+using screentest::settle;
+using screentest::click;
 
 // Draws in the order given; past the script, bounded(b) gives b - 1 (so a
 // Fisher-Yates shuffle keeps the list as it is) and uniform() gives 0.0.
@@ -47,12 +52,6 @@ public:
 private:
     int m_ids = 0;
 };
-
-inline void installLook() {
-    QStandardPaths::setTestModeEnabled(true);
-    AppLook::initialize();
-    AppTheme::instance()->apply(appThemes().front(), false);
-}
 
 inline std::shared_ptr<ScriptedRandom> pinRandom() {
     auto random = std::make_shared<ScriptedRandom>();
@@ -83,13 +82,6 @@ inline QList<Alumno> saveAlumnos(const QList<Alumno>& alumnos) {
     return alumnos;
 }
 
-inline void settle() {
-    for (int i = 0; i < 6; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 template <typename T = QWidget> T* child(QWidget* root, const QString& objectName) {
     if (!root)
         return nullptr;
@@ -112,10 +104,6 @@ template <typename T = QWidget> QList<T*> visibleChildren(QWidget* root, const Q
 inline QString text(QWidget* root, const QString& objectName) {
     auto* label = child<QLabel>(root, objectName);
     return label ? label->text() : QString();
-}
-
-inline void click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 } // namespace tooltest

@@ -5,6 +5,7 @@
 // screen opened in a window with its stores, and ways to find and read
 // what it shows.
 
+#include "fixtures/screen_support.h"
 #include "fixtures/sync/await_task.h"
 #include "fixtures/ui_fixture.h"
 
@@ -43,25 +44,19 @@
 
 namespace tritest {
 
+using screentest::installLook;
+using screentest::pinToday;
+using screentest::newId;
+using screentest::addAlumno;
+using screentest::saveMarks;
+using screentest::mark;
+using screentest::click;
+
 inline const QString kLenguajes = QStringLiteral("Lenguajes");
 inline const QString kSaberes = QStringLiteral("Saberes y Pensamiento Científico");
 inline const QString kEtica = QStringLiteral("Ética, Naturaleza y Sociedades");
 inline const QString kHumano = QStringLiteral("De lo Humano y lo Comunitario");
 inline const QString kIngles = QStringLiteral("Inglés");
-
-inline void installLook() {
-    QStandardPaths::setTestModeEnabled(true);
-    AppLook::initialize();
-    AppTheme::instance()->apply(appThemes().front(), false);
-}
-
-inline void pinToday(const QDate& day, const QTime& time = QTime(10, 30)) {
-    Platform::setClock(std::make_shared<FixedClock>(QDateTime(day, time)));
-}
-
-inline QString newId() {
-    return Platform::random().uuid();
-}
 
 inline Grupo addGrupo(const QString& grado = QStringLiteral("2º"), const QString& letra = QStringLiteral("A")) {
     CentroTrabajo centro(newId(), QStringLiteral("Telesecundaria Benito Juárez"));
@@ -69,13 +64,6 @@ inline Grupo addGrupo(const QString& grado = QStringLiteral("2º"), const QStrin
     Grupo grupo(newId(), centro.id, grado, letra, QStringLiteral("2024-2025"));
     LocalGrupoRepository().addGrupo(grupo);
     return grupo;
-}
-
-inline Alumno addAlumno(const Grupo& grupo, const QString& paterno, const QString& nombres,
-                        const QString& genero = QStringLiteral("Masculino")) {
-    Alumno alumno(newId(), grupo.id, paterno, std::nullopt, nombres, genero);
-    LocalAlumnoRepository().addAlumno(alumno);
-    return alumno;
 }
 
 inline RasgoEvaluacion rasgo(const Grupo& grupo, const QString& campo, const QString& nombre, int porcentaje) {
@@ -104,20 +92,9 @@ inline QList<Calificacion> storedGrades(const Evidencia& evidencia) {
     return LocalCalificacionRepository().getCalificacionesPorEvidencias({evidencia.id});
 }
 
-inline void saveMarks(const QList<Asistencia>& marks) {
-    LocalAsistenciaRepository().saveAsistencias(marks);
-}
-
-inline Asistencia mark(const Grupo& grupo, const Alumno& alumno, const QDate& day, EstadoAsistencia estado) {
-    return Asistencia(newId(), grupo.id, alumno.id, QDateTime(day, QTime(0, 0)), estado);
-}
-
 // Turns the event loop until nothing deferred is left.
 inline void settle() {
-    for (int i = 0; i < 8; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    screentest::settle(8);
 }
 
 inline TrimestrePage* openTrimestre(UiFixture& ui, const Grupo& grupo, int trimestre = 1) {
@@ -173,10 +150,6 @@ inline QStringList texts(QWidget* root, const QString& objectName) {
             out << elided->text();
     }
     return out;
-}
-
-inline void click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 inline QString barText(UiFixture& ui) {

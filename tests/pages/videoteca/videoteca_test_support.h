@@ -5,6 +5,7 @@
 // answers (so the library screen stays waiting), and ways to read what
 // a screen shows.
 
+#include "fixtures/screen_support.h"
 #include "fixtures/sync/await_task.h"
 #include "fixtures/ui_fixture.h"
 
@@ -28,20 +29,10 @@
 
 namespace videotest {
 
+using screentest::installLook;
+using screentest::settle;
+
 using Json = nlohmann::ordered_json;
-
-inline void installLook() {
-    QStandardPaths::setTestModeEnabled(true);
-    AppLook::initialize();
-    AppTheme::instance()->apply(appThemes().front(), false);
-}
-
-inline void settle() {
-    for (int i = 0; i < 6; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // The host side of the URL opener: records each link and answers `takes`.
 class RecordingUrlOpener {
