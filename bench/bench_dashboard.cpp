@@ -8,6 +8,7 @@
 // Build it in Release to measure. The defaults are a full school year:
 // 5 groups x 35 students x 190 school days.
 
+#include "bench_support.h"
 #include "pages/dashboard/dashboard_test_support.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace dashtest;
+using bench::median;
 
 namespace {
 
@@ -48,11 +50,6 @@ Options parse(const QStringList& args) {
     o.groups = std::max(o.groups, 1);
     o.students = std::max(o.students, 1);
     return o;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double worst(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }

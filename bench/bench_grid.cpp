@@ -20,6 +20,7 @@
 #include "services/platform.h"
 #include "widgets/navigator.h"
 
+#include "bench_support.h"
 #include "engine/messenger.h"
 #include "plugins/preference_store/preference_store_client.h"
 #include "plugins/preference_store/preference_store_host.h"
@@ -36,6 +37,9 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+using bench::median;
+using bench::schoolDays;
 
 namespace {
 
@@ -63,58 +67,19 @@ Options parse(const QStringList& args) {
     return o;
 }
 
-QList<QDate> schoolDays(int count) {
-    QList<QDate> days;
-    for (QDate d(2025, 8, 25); days.size() < count; d = d.addDays(1))
-        if (d.dayOfWeek() <= 5)
-            days.append(d);
-    return days;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double floorMs(plumaris::plugins::PreferenceStoreHost& host, const QString& key, int repeat) {
-    const QString stored = Platform::preferences().getString(key).value_or(QString());
-    std::vector<double> runs;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const QByteArray utf8 = stored.toUtf8();
-        const auto json = nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd());
-        const std::string text = json.dump();
-        QString error;
-        host.write(key, QCborValue(QString::fromUtf8(text.data(), qsizetype(text.size()))), &error);
-        runs.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return median(runs);
-}
-
-double readFloorMs(const QString& key, int repeat) {
-    const QString stored = Platform::preferences().getString(key).value_or(QString());
-    std::vector<double> runs;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const QByteArray utf8 = stored.toUtf8();
-        const auto json = nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd());
-        runs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        (void)json;
-    }
-    return median(runs);
-}
-
 // Turns the event loop until `done` holds.
 void spin(const std::function<bool()>& done) {
     for (int i = 0; i < 10000 && !done(); ++i)
         QCoreApplication::processEvents();
 }
 
+// A goal of 0: none binds (opening builds a whole screen; the month change is
+// what must fit in a frame).
 void report(const char* name, double ms, double floor, const char* floorName, double goalMs) {
-    std::printf("%-28s %9.2f ms   floor %8.2f ms (%s)   x%.2f   goal < %.0f ms %s\n", name, ms, floor, floorName,
-                ms / floor, goalMs, ms < goalMs ? "ok" : "MISSED");
+    std::printf("%-28s %9.2f ms   floor %8.2f ms (%s)   x%.2f", name, ms, floor, floorName, ms / floor);
+    if (goalMs > 0)
+        std::printf("   goal < %.0f ms %s", goalMs, ms < goalMs ? "ok" : "MISSED");
+    std::printf("\n");
 }
 
 } // namespace
@@ -199,9 +164,10 @@ int main(int argc, char** argv) {
         navigator->pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    const double readFloor = readFloorMs(LocalAsistenciaRepository::storageKey, o.repeat);
-    const double writeFloor = floorMs(host, LocalAsistenciaRepository::storageKey, o.repeat);
-    report("open the grid on a month", median(opens), readFloor, "decode", 16);
+    const bench::Floor floor = bench::floorFor(host, LocalAsistenciaRepository::storageKey, o.repeat);
+    const double readFloor = floor.parse;
+    const double writeFloor = floor.total();
+    report("open the grid on a month", median(opens), readFloor, "decode", 0);
     report("move to the next month", median(nexts), readFloor, "decode", 16);
     report("save a day's column", median(saves), writeFloor, "decode + encode + write", 150);
     delete navigator;

@@ -20,6 +20,7 @@
 #include "repositories/local_evidencia_repository.h"
 #include "services/platform.h"
 
+#include "bench_support.h"
 #include "engine/messenger.h"
 #include "plugins/preference_store/preference_store_client.h"
 #include "plugins/preference_store/preference_store_host.h"
@@ -37,6 +38,11 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+using bench::Floor;
+using bench::floorFor;
+using bench::median;
+using bench::schoolDays;
 
 namespace {
 
@@ -74,25 +80,11 @@ Options parse(const QStringList& args) {
     return o;
 }
 
-// The first `count` school days (Monday to Friday) from 25 August 2025.
-QList<QDate> schoolDays(int count) {
-    QList<QDate> days;
-    for (QDate d(2025, 8, 25); days.size() < count; d = d.addDays(1))
-        if (d.dayOfWeek() <= 5)
-            days.append(d);
-    return days;
-}
-
 template <class T> void storeList(const QString& key, const QList<T>& records) {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (const T& r : records)
         array.push_back(r.toJson());
     Platform::preferences().setString(key, QString::fromStdString(array.dump()));
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Milliseconds of each of `repeat` runs; `run` gets the run's number.
@@ -105,36 +97,6 @@ double timeMs(int repeat, const std::function<void(int)>& run) {
         runs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     return median(runs);
-}
-
-struct Floor {
-    double parse = 0;
-    double serialise = 0;
-    double write = 0;
-    double total() const { return parse + serialise + write; }
-};
-
-// Decode the stored text, encode it again, write those bytes once.
-Floor floorFor(plumaris::plugins::PreferenceStoreHost& host, const QString& key, int repeat) {
-    const QString stored = Platform::preferences().getString(key).value_or(QString());
-    std::vector<double> parses, serialises, writes;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const QByteArray utf8 = stored.toUtf8();
-        const auto json = nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd());
-        parses.push_back(double(timer.nsecsElapsed()) / 1e6);
-        timer.restart();
-        const std::string text = json.dump();
-        const QString again = QString::fromUtf8(text.data(), qsizetype(text.size()));
-        serialises.push_back(double(timer.nsecsElapsed()) / 1e6);
-        timer.restart();
-        QString error;
-        if (!host.write(key, QCborValue(again), &error))
-            std::fprintf(stderr, "write failed: %s\n", qPrintable(error));
-        writes.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return {median(parses), median(serialises), median(writes)};
 }
 
 void report(const char* name, double ms, const Floor& floor, double goalMs = 0) {
