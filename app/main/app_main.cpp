@@ -112,7 +112,8 @@ QCoro::Task<void> appMain(plumaris::engine::EngineContext* context) {
     Platform::install(context->messenger);
 
     const BackendSettings settings = EnvFile::readBackendSettings(EnvFile::defaultPath());
-    co_await Supabase::initialize(backendOptions(settings, context->messenger));
+    auto initialize = Supabase::initialize(backendOptions(settings, context->messenger));
+    co_await std::move(initialize);
     // The client listens on the runner's messenger, which goes with the view:
     // it must not outlive them (it would at exit, as a static).
     QObject::connect(context->view, &QObject::destroyed, [] { Supabase::dispose(); });
@@ -124,7 +125,8 @@ QCoro::Task<void> appMain(plumaris::engine::EngineContext* context) {
     co_await windows.ensureInitialized();
 
     WindowOptions options;
-    options.size = co_await windowSizeFor(ScreenGeometryClient(context->messenger));
+    auto size = windowSizeFor(ScreenGeometryClient(context->messenger));
+    options.size = co_await std::move(size);
     options.center = true;
     options.minimumSize = QSizeF(800, 600);
     options.backgroundColor = 0xFFFFFFFFu;

@@ -28,8 +28,9 @@ QCoro::Task<bool> LoggingService::uploadLogsToSupabase() {
         file.close();
         const QString objectPath =
             QStringLiteral("error_reports/") + session->user.id + QLatin1Char('/') + QFileInfo(path).fileName();
-        co_await Supabase::client().storage().from(QStringLiteral("app_data")).upload(
+        auto upload = Supabase::client().storage().from(QStringLiteral("app_data")).upload(
             objectPath, bytes, QStringLiteral("text/plain; charset=utf-8"), true);
+        co_await std::move(upload);
         log(QStringLiteral("Log subido exitosamente a la nube: ") + objectPath, LogLevel::info);
         co_return true;
     } catch (const std::exception& e) {

@@ -28,11 +28,12 @@ QString textColumn(const Json& row, const char* name, const QString& fallback) {
 }
 
 QCoro::Task<ProfileStatus> lookUp(QString userId) {
-    const std::optional<Json> row = co_await Supabase::client()
-                                        .from(ProfileSync::table)
-                                        .select(QStringLiteral("nombres, apellido_paterno, genero"))
-                                        .eq(QStringLiteral("user_id"), userId)
-                                        .maybeSingle();
+    auto query = Supabase::client()
+                     .from(ProfileSync::table)
+                     .select(QStringLiteral("nombres, apellido_paterno, genero"))
+                     .eq(QStringLiteral("user_id"), userId)
+                     .maybeSingle();
+    const std::optional<Json> row = co_await std::move(query);
     if (!row) {
         Platform::preferences().setString(ProfileCheck::profileStatusKey,
                                           ProfileCheck::toString(ProfileStatus::needsProfile));

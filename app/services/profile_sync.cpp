@@ -50,7 +50,8 @@ QString ProfileSync::localTimestamp() {
 }
 
 QCoro::Task<void> ProfileSync::updateRow(QString userId, Json columns) {
-    co_await Supabase::client().from(table).eq(QStringLiteral("user_id"), userId).update(std::move(columns));
+    auto task = Supabase::client().from(table).eq(QStringLiteral("user_id"), userId).update(std::move(columns));
+    co_await std::move(task);
 }
 
 void ProfileSync::keepUnsent(const QString& userId, const Json& columns) {

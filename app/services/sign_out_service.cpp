@@ -1,8 +1,8 @@
 #include "services/sign_out_service.h"
 
+#include "services/account_service.h"
 #include "services/preferences_service.h"
 #include "services/sync_service.h"
-#include "supabase/supabase_client.h"
 
 QCoro::Task<bool> SignOutService::secureUnsentChanges(QPointer<QObject> context,
                                                       ConfirmDiscard confirmDiscard) {
@@ -33,7 +33,7 @@ QCoro::Task<bool> SignOutService::signOutSafely(QPointer<QObject> context, Confi
         co_return false;
     PreferencesService::clearAllUserData();
     // Ends the session here at once, whether or not the service answers.
-    if (plumaris::supabase::Supabase::isInitialized())
-        co_await plumaris::supabase::Supabase::client().auth().signOut();
+    auto signOut = AccountService::signOut();
+    co_await std::move(signOut);
     co_return true;
 }

@@ -261,7 +261,8 @@ QCoro::Task<bool> sendCalendarsOneByOne(Json rows) {
         Json single = Json::array();
         single.push_back(row);
         try {
-            co_await Supabase::client().from(table).upsert(std::move(single), QStringLiteral("id"));
+            auto upsert = Supabase::client().from(table).upsert(std::move(single), QStringLiteral("id"));
+            co_await std::move(upsert);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -288,8 +289,10 @@ QCoro::Task<bool> sendKey(QString key, QString text, QString userId) {
                             .arg(ids.join(QStringLiteral(", "))));
             }
         }
-        if (!rows.empty())
-            co_await Supabase::client().from(tableOf(key)).upsert(rows, QStringLiteral("id"));
+        if (!rows.empty()) {
+            auto upsert = Supabase::client().from(tableOf(key)).upsert(rows, QStringLiteral("id"));
+            co_await std::move(upsert);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -343,14 +346,15 @@ QCoro::Task<Json> readWholeTable(QString table) {
     qint64 offset = 0;
     std::optional<qint64> total;
     for (;;) {
-        auto response = co_await Supabase::client()
-                            .from(table)
-                            .select()
-                            .order(QString::fromLatin1(kOrden), true, PostgrestQuery::Nulls::last)
-                            .order(QStringLiteral("id"))
-                            .range(offset, offset + SyncService::pageSize - 1)
-                            .count(CountOption::exact)
-                            .get();
+        auto page = Supabase::client()
+                        .from(table)
+                        .select()
+                        .order(QString::fromLatin1(kOrden), true, PostgrestQuery::Nulls::last)
+                        .order(QStringLiteral("id"))
+                        .range(offset, offset + SyncService::pageSize - 1)
+                        .count(CountOption::exact)
+                        .get();
+        auto response = co_await std::move(page);
         if (!response.data.is_array())
             throw SupabaseException(QStringLiteral("La tabla ") + table +
                                     QStringLiteral(" no respondió con una lista de filas"));

@@ -45,8 +45,8 @@ QCoro::Task<VideotecaService::Table> download() {
     using plumaris::supabase::Supabase;
     if (!Supabase::isInitialized())
         throw std::runtime_error("el cliente de Supabase no está inicializado");
-    const QByteArray bytes =
-        co_await Supabase::client().storage().from(VideotecaService::bucket).download(VideotecaService::objectPath);
+    auto download = Supabase::client().storage().from(VideotecaService::bucket).download(VideotecaService::objectPath);
+    const QByteArray bytes = co_await std::move(download);
     const QString text = decodeUtf8(bytes);
     VideotecaService::Table table = VideotecaService::parseData(text);
     auto& prefs = Platform::preferences();

@@ -10,7 +10,7 @@
 namespace DecimalFormat {
 
 // The value in whole tenths (0.25 -> 3, -0.25 -> -2). Not for NaN or
-// infinities, which give 0.
+// infinities, which give 0; from 2^49 on it saturates.
 qint64 tenthsOf(double value);
 
 // The value rounded to the nearest tenth.

@@ -182,7 +182,9 @@ QCoro::Task<void> AppDrawer::loadName() {
     QString version;
     try {
         if (Platform::messenger()) {
-            const auto info = co_await plumaris::plugins::ApplicationInfoClient(Platform::messenger()).get();
+            const plumaris::plugins::ApplicationInfoClient client(Platform::messenger());
+            auto read = client.get();
+            const auto info = co_await std::move(read);
             version = QStringLiteral("Versión ") + info.version + QStringLiteral(" (") + info.buildNumber +
                       QStringLiteral(")");
         }

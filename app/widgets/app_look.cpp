@@ -160,5 +160,24 @@ QColor tint(const QColor& color, qreal alpha) {
     return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
 }
 
+QColor withAlpha(const QColor& color, qreal alpha) {
+    QColor c = color;
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+QColor withOpacity(const QColor& color, qreal opacity) {
+    QColor c = color;
+    c.setAlphaF(float(color.alphaF() * opacity));
+    return c;
+}
+
+QColor mix(const QColor& from, const QColor& to, qreal t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
 } // namespace AppColors
 

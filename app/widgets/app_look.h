@@ -49,6 +49,12 @@ namespace AppColors {
 QColor primary();
 // `color` at `alpha` over white, as an opaque colour.
 QColor tint(const QColor& color, qreal alpha);
+// `color` with its alpha set to `alpha` (0..1).
+QColor withAlpha(const QColor& color, qreal alpha);
+// `color` with its alpha multiplied by `opacity`.
+QColor withOpacity(const QColor& color, qreal opacity);
+// From `from` (t = 0) to `to` (t = 1), every channel alpha included.
+QColor mix(const QColor& from, const QColor& to, qreal t);
 
 } // namespace AppColors
 

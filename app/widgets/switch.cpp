@@ -1,6 +1,7 @@
 #include "switch.h"
 
 #include "material_colors.h"
+#include "widgets/app_look.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -56,14 +57,9 @@ void Switch::paintEvent(QPaintEvent*) {
     const qreal r = track.height() / 2;
     const qreal t = m_position;
 
-    auto mix = [](const QColor& a, const QColor& b, qreal k) {
-        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * k),
-                                float(a.greenF() + (b.greenF() - a.greenF()) * k),
-                                float(a.blueF() + (b.blueF() - a.blueF()) * k));
-    };
     const QColor offTrack(MaterialColors::grey200);
     const QColor offBorder(MaterialColors::grey600);
-    QColor trackColor = mix(offTrack, active, t);
+    QColor trackColor = AppColors::mix(offTrack, active, t);
     if (!isEnabled())
         trackColor.setAlphaF(0.4f);
     p.setBrush(trackColor);
@@ -75,7 +71,7 @@ void Switch::paintEvent(QPaintEvent*) {
     const qreal cxOff = track.left() + r;
     const qreal cxOn = track.right() - r;
     const qreal cx = cxOff + (cxOn - cxOff) * t;
-    const QColor knobColor = mix(offBorder, QColor(Qt::white), t);
+    const QColor knobColor = AppColors::mix(offBorder, QColor(Qt::white), t);
     p.setPen(Qt::NoPen);
     p.setBrush(isEnabled() ? knobColor : QColor(MaterialColors::grey400));
     p.drawEllipse(QPointF(cx, track.center().y()), knob / 2, knob / 2);

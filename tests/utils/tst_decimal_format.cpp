@@ -22,6 +22,11 @@ private Q_SLOTS:
         QTest::newRow("ten") << 9.96 << QStringLiteral("10.0");
         QTest::newRow("a third") << 20.0 / 3.0 << QStringLiteral("6.7");
         QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << QStringLiteral("0.0");
+        // A stray mark from outside: shown as it is, no overflow on the way.
+        QTest::newRow("1e20") << 1e20 << QStringLiteral("100000000000000000000.0");
+        QTest::newRow("-1e18") << -1e18 << QStringLiteral("-1000000000000000000.0");
+        QTest::newRow("tie below the limit") << 562949953421311.25 << QStringLiteral("562949953421311.3");
+        QTest::newRow("tenth past the limit") << 562949953421312.5 << QStringLiteral("562949953421312.5");
     }
     void oneDecimal() {
         QFETCH(double, value);

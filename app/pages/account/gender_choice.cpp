@@ -10,12 +10,6 @@
 
 namespace {
 
-QColor mix(const QColor& from, const QColor& to, qreal t) {
-    return QColor::fromRgbF(
-        from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-        from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
-
 } // namespace
 
 GenderChoice::GenderChoice(const QString& text, const QString& value, const Look& look, QWidget* parent)
@@ -76,8 +70,8 @@ void GenderChoice::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor primary = palette().color(QPalette::Active, QPalette::Highlight);
     const qreal t = m_progress;
-    const QColor fill = mix(QColor(MaterialColors::grey100), primary, t);
-    const QColor border = mix(QColor(MaterialColors::grey300), primary, t);
+    const QColor fill = AppColors::mix(QColor(MaterialColors::grey100), primary, t);
+    const QColor border = AppColors::mix(QColor(MaterialColors::grey300), primary, t);
     const qreal width = m_look.otherBorderWidth + (m_look.chosenBorderWidth - m_look.otherBorderWidth) * t;
     const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
     p.setPen(QPen(border, width));
@@ -92,7 +86,7 @@ void GenderChoice::paintEvent(QPaintEvent*) {
     }
     const bool bold = m_look.otherBold || t >= 0.5;
     p.setFont(AppFonts::font(15, bold ? QFont::Bold : QFont::Normal));
-    p.setPen(mix(m_look.otherText, Qt::white, t));
+    p.setPen(AppColors::mix(m_look.otherText, Qt::white, t));
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 

@@ -1,5 +1,7 @@
 #include "pages/ajustes/ajustes_logic.h"
 
+#include "utils/asistencia_text.h"
+
 namespace AjustesLogic {
 
 const QStringList& estados() {
@@ -44,18 +46,10 @@ int estadoIndex(const QString& estado) {
     return int(estados().indexOf(estado));
 }
 
-QString mesAbreviado(int month) {
-    static const QStringList meses{QStringLiteral("Ene"), QStringLiteral("Feb"), QStringLiteral("Mar"),
-                                   QStringLiteral("Abr"), QStringLiteral("May"), QStringLiteral("Jun"),
-                                   QStringLiteral("Jul"), QStringLiteral("Ago"), QStringLiteral("Sep"),
-                                   QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dic")};
-    return month >= 1 && month <= 12 ? meses.at(month - 1) : QString();
-}
-
 QString fechaCorta(const QDate& date) {
     if (!date.isValid())
         return QStringLiteral("?");
-    return QStringLiteral("%1 %2 %3").arg(date.day()).arg(mesAbreviado(date.month())).arg(date.year());
+    return QStringLiteral("%1 %2 %3").arg(date.day()).arg(AsistenciaText::monthAbbrev(date.month())).arg(date.year());
 }
 
 QString textoRango(const RangoFechas& rango) {

@@ -88,8 +88,6 @@ struct RangoFechas {
     friend bool operator==(const RangoFechas&, const RangoFechas&) = default;
 };
 
-// "Ene" ... "Dic".
-QString mesAbreviado(int month);
 // "28 Ago 2025".
 QString fechaCorta(const QDate& date);
 // "28 Ago 2025 - 30 Nov 2025".

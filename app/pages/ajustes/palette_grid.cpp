@@ -14,11 +14,6 @@ const QColor kPlainBorder(0xFFE0E0E0); // grey 300
 const QColor kPlainText(0xFF424242);   // grey 800
 constexpr int kCircle = 52;
 
-QColor mix(const QColor& a, const QColor& b, qreal t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t);
-}
-
 // The name in at most two lines, the second cut with an ellipsis.
 QStringList twoLines(const QString& text, const QFont& font, int width) {
     const QFontMetrics metrics(font);
@@ -86,7 +81,7 @@ void PaletteTile::paintEvent(QPaintEvent*) {
 
     // The border ring around the circle: thin grey, or thick in the palette's colour.
     const qreal ring = 1 + 2 * m_amount;
-    p.setPen(QPen(mix(kPlainBorder, colour, m_amount), ring));
+    p.setPen(QPen(AppColors::mix(kPlainBorder, colour, m_amount), ring));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle.adjusted(-3 - ring / 2, -3 - ring / 2, 3 + ring / 2, 3 + ring / 2));
     p.setPen(Qt::NoPen);
@@ -105,7 +100,7 @@ void PaletteTile::paintEvent(QPaintEvent*) {
 
     QFont font = AppFonts::font(12, m_amount > 0.5 ? QFont::Bold : QFont::Normal);
     p.setFont(font);
-    p.setPen(mix(kPlainText, colour, m_amount));
+    p.setPen(AppColors::mix(kPlainText, colour, m_amount));
     const int textTop = int(circle.bottom()) + 8;
     const int lineHeight = QFontMetrics(font).height();
     const QStringList lines = twoLines(m_theme.nombre, font, width() - 4);

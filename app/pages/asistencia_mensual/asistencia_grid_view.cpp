@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <cmath>
@@ -23,11 +24,6 @@ constexpr int kCell = Logic::cellWidth;
 constexpr int kRow = Logic::rowHeight;
 constexpr int kHeader = Logic::headerHeight;
 constexpr int kStudents = Logic::studentColumnWidth;
-
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
 
 } // namespace
 
@@ -133,7 +129,7 @@ const QPixmap& AsistenciaGridView::boxPixmap(const QColor& color, bool pending, 
     const QRectF box(0, 0, size, size);
     const qreal stroke = pending ? 2.5 : 1.0;
     p.setPen(QPen(color, stroke));
-    p.setBrush(withAlpha(color, 0.15));
+    p.setBrush(AppColors::withAlpha(color, 0.15));
     p.drawRoundedRect(box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), 4, 4);
     p.setFont(AppFonts::font(14, QFont::Bold));
     p.setPen(color);
@@ -179,8 +175,9 @@ bool AsistenciaGridView::viewportEvent(QEvent* e) {
             QToolTip::hideText();
             e->ignore();
         } else {
-            // Plain text: a suspension's reason is the teacher's own text.
-            QToolTip::showText(help->globalPos(), tip.toHtmlEscaped(), viewport());
+            // As plain text: a suspension's reason is the teacher's own text, and
+            // escaping alone would show "&amp;" for an "&".
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip), viewport());
         }
         return true;
     }
@@ -236,7 +233,7 @@ void AsistenciaGridView::paintEvent(QPaintEvent*) {
             const bool hoy = m_model->isHoy(column);
             if (tipo == TipoDiaEscolar::habil) {
                 if (hoy)
-                    p.fillRect(cell, withAlpha(QColor(red50), 0.3));
+                    p.fillRect(cell, AppColors::withAlpha(QColor(red50), 0.3));
                 const QModelIndex index = m_model->index(row, column);
                 const QColor color = index.data(Qt::ForegroundRole).value<QColor>();
                 const bool pending = index.data(AsistenciaGridModel::PendingRole).toBool();

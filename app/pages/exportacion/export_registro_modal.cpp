@@ -59,11 +59,6 @@ void setColor(QLabel* l, const QColor& color) {
     l->setPalette(p);
 }
 
-QColor mix(const QColor& a, const QColor& b, qreal t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 // A flat text button in the primary colour, grey while disabled.
 QString textButtonStyle(const QColor& primary) {
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 8px;"
@@ -150,12 +145,12 @@ void ExportSectionCard::paintState(qreal t) {
     m_t = t;
     QColor tint = m_primary;
     tint.setAlphaF(0.08f);
-    setBackground(mix(QColor(Qt::white), QColor::fromRgbF(float(1 - 0.08 + 0.08 * m_primary.redF()),
+    setBackground(AppColors::mix(QColor(Qt::white), QColor::fromRgbF(float(1 - 0.08 + 0.08 * m_primary.redF()),
                                                            float(1 - 0.08 + 0.08 * m_primary.greenF()),
                                                            float(1 - 0.08 + 0.08 * m_primary.blueF())),
                       t));
-    setBorderColor(mix(QColor(grey300), m_primary, t));
-    setColor(m_title, mix(QColor(grey900), m_primary, t));
+    setBorderColor(AppColors::mix(QColor(grey300), m_primary, t));
+    setColor(m_title, AppColors::mix(QColor(grey900), m_primary, t));
 }
 
 ExportRegistroModal::ExportRegistroModal(QString grupoId, QString grupoNombre, int trimestre, QWidget* parent)

@@ -16,7 +16,6 @@
 using namespace MaterialColors;
 using HerramientasLook::primary;
 using HerramientasLook::tint;
-using HerramientasLook::withOpacity;
 
 ModeTile::ModeTile(const QString& text, const QString& icon, QWidget* parent)
     : QAbstractButton(parent)
@@ -171,7 +170,7 @@ void TeamCard::paintEvent(QPaintEvent*) {
     // A soft shadow in the team's colour, a little below the card.
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
-        p.setBrush(withOpacity(m_color, 0.02 * i));
+        p.setBrush(AppColors::withOpacity(m_color, 0.02 * i));
         p.drawRoundedRect(r.translated(0, i).adjusted(-i / 2.0, 0, i / 2.0, 0), kRadius, kRadius);
     }
     p.setBrush(Qt::white);
@@ -184,7 +183,7 @@ void TeamCard::paintEvent(QPaintEvent*) {
     p.setBrush(tint(m_color, 0.08));
     p.drawPath(card.intersected(band));
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withOpacity(m_color, 0.3), 1.2));
+    p.setPen(QPen(AppColors::withOpacity(m_color, 0.3), 1.2));
     p.drawRoundedRect(r, kRadius, kRadius);
 }
 

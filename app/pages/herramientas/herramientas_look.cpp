@@ -18,12 +18,6 @@ QColor primary() {
     return AppColors::primary();
 }
 
-QColor withOpacity(const QColor& color, qreal opacity) {
-    QColor c = color;
-    c.setAlphaF(float(color.alphaF() * opacity));
-    return c;
-}
-
 QColor tint(const QColor& color, qreal opacity) {
     return AppColors::tint(color, opacity);
 }
@@ -83,7 +77,7 @@ QPushButton* outlinedButton(const QString& text, const QString& icon, const QCol
         QStringLiteral("QPushButton { background-color: transparent; color: %1; border: 1px solid %2;"
                        " border-radius: 10px; min-height: 38px; padding: 0px 16px; }"
                        "QPushButton:hover { background-color: %3; }")
-            .arg(css(color), css(outline), css(withOpacity(color, 0.06))));
+            .arg(css(color), css(outline), css(AppColors::withOpacity(color, 0.06))));
     setButtonIcon(b, icon, color, 18);
     return b;
 }

@@ -17,8 +17,6 @@ namespace HerramientasLook {
 
 // The theme's primary colour as it is on screen now.
 QColor primary();
-// `color` at `opacity` (0..1).
-QColor withOpacity(const QColor& color, qreal opacity);
 // `color` laid at `opacity` over white, opaque.
 QColor tint(const QColor& color, qreal opacity);
 QString css(const QColor& color);

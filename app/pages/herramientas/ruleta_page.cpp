@@ -392,7 +392,7 @@ void RuletaPage::rebuildParticipants() {
         row->setObjectName(QStringLiteral("participantRow"));
         row->setAttribute(Qt::WA_StyledBackground);
         row->setStyleSheet(QStringLiteral("#participantRow { background-color: %1; border-radius: 8px; }")
-                               .arg(isWinner ? css(HerramientasLook::withOpacity(accent, 0.08))
+                               .arg(isWinner ? css(AppColors::withOpacity(accent, 0.08))
                                              : QStringLiteral("transparent")));
         row->setProperty("winner", isWinner);
         row->setFixedHeight(38);

@@ -76,8 +76,8 @@ void WinnerBanner::paintBox(QPainter& p, const QString& text, qreal opacity) con
     const QRectF box((width() - boxWidth) / 2, (height() - kBoxHeight) / 2.0, boxWidth, kBoxHeight);
     p.save();
     p.setOpacity(opacity);
-    p.setPen(QPen(HerramientasLook::withOpacity(accent, 0.30), 1));
-    p.setBrush(HerramientasLook::withOpacity(accent, 0.10));
+    p.setPen(QPen(AppColors::withOpacity(accent, 0.30), 1));
+    p.setBrush(AppColors::withOpacity(accent, 0.10));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     const QPixmap trophy = MaterialIcons::pixmap(QStringLiteral("emoji_events"), kIconSize, QColor(0xD6A033),
                                                  devicePixelRatioF());

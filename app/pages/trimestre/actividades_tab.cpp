@@ -5,6 +5,7 @@
 #include "providers/campos_formativos.h"
 #include "utils/fecha_texto.h"
 #include "utils/promedios.h"
+#include "widgets/app_look.h"
 #include "widgets/card.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
@@ -71,7 +72,7 @@ ActividadRow::ActividadRow(const Evidencia& evidencia, const RasgoEvaluacion& ra
 
     auto* trait = new Pill(rasgo.nombre, m_header);
     trait->setObjectName(QStringLiteral("actividadRasgo"));
-    trait->setColors(Look::tint(color, 0.08), color, Look::withAlpha(color, 0.3));
+    trait->setColors(Look::tint(color, 0.08), color, AppColors::withAlpha(color, 0.3));
     trait->setFontSize(12);
     trait->setPadding(10, 4);
     trait->setTrailingIcon(QStringLiteral("arrow_drop_down"));

@@ -41,13 +41,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(Look::withAlpha(m_color, 0.2), 1));
-        p.setBrush(Look::withAlpha(m_color, 0.08));
+        p.setPen(QPen(AppColors::withAlpha(m_color, 0.2), 1));
+        p.setBrush(AppColors::withAlpha(m_color, 0.08));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         p.setFont(chipFont());
         const QFontMetrics fm(chipFont());
         QRect text = rect().adjusted(kPadH, 0, -kPadH, 0);
-        p.setPen(Look::withAlpha(m_color, 0.8));
+        p.setPen(AppColors::withAlpha(m_color, 0.8));
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, m_nombre);
         text.setLeft(text.left() + fm.horizontalAdvance(m_nombre));
         p.setPen(m_color);

@@ -2,6 +2,7 @@
 
 #include "pages/trimestre/trimestre_look.h"
 #include "providers/campos_formativos.h"
+#include "widgets/app_look.h"
 #include "widgets/card.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
@@ -29,7 +30,7 @@ Card* metricCard(const QString& name, const QString& title, const QString& value
                  std::optional<double> bar, const QColor& color, const QString& icon, QWidget* parent) {
     Card* card = baseCard(name, parent);
     card->setBackground(Look::tint(color, 0.05));
-    card->setBorderColor(Look::withAlpha(color, 0.2));
+    card->setBorderColor(AppColors::withAlpha(color, 0.2));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(8);
@@ -113,7 +114,7 @@ Card* camposCard(const QList<std::optional<double>>& medias, QWidget* parent) {
         row->addWidget(name, 1, Qt::AlignVCenter);
         auto* pill = new Pill(Logic::textoMediaCampo(media), block);
         pill->setObjectName(QStringLiteral("rendimientoValor"));
-        pill->setColors(Look::tint(color, 0.1), color, Look::withAlpha(color, 0.25));
+        pill->setColors(Look::tint(color, 0.1), color, AppColors::withAlpha(color, 0.25));
         pill->setBold(true);
         pill->setFontSize(12);
         pill->setPadding(10, 3);

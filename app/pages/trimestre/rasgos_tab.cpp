@@ -3,6 +3,7 @@
 #include "pages/trimestre/trimestre_logic.h"
 #include "pages/trimestre/trimestre_look.h"
 #include "providers/campos_formativos.h"
+#include "widgets/app_look.h"
 #include "widgets/card.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
@@ -116,7 +117,7 @@ QWidget* RasgosTab::buildCampo(const QString& campo, const RasgosState& state, Q
         auto* weight =
             new Pill(QStringLiteral("Ponderación: ") + QString::number(rasgo.porcentaje) + QLatin1Char('%'), line);
         weight->setObjectName(QStringLiteral("rasgoPonderacion"));
-        weight->setColors(Look::tint(color, 0.08), color, Look::withAlpha(color, 0.2));
+        weight->setColors(Look::tint(color, 0.08), color, AppColors::withAlpha(color, 0.2));
         weight->setFontSize(12);
         weight->setPadding(8, 3);
         texts->addWidget(weight, 0, Qt::AlignLeft);

@@ -2,6 +2,7 @@
 
 #include "pages/trimestre/trimestre_logic.h"
 #include "pages/trimestre/trimestre_look.h"
+#include "widgets/app_look.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
 #include "widgets/pill.h"
@@ -33,7 +34,7 @@ Card* buildCard(const CardInfo& info, bool action, QWidget* parent) {
     card->setObjectName(info.name);
     card->setRadius(16);
     if (action) {
-        card->setBorderColor(Look::withAlpha(kGuinda, 0.3));
+        card->setBorderColor(AppColors::withAlpha(kGuinda, 0.3));
         card->setBorderWidth(2);
     }
     card->setShadow(12, QColor(0, 0, 0, 22), {0, 2});

@@ -33,7 +33,7 @@ CampoCard campoCard(const QString& campo, const QString& objectName, QWidget* pa
     card->setObjectName(objectName);
     card->setProperty("campo", campo);
     card->setRadius(12);
-    card->setBorderColor(withAlpha(color, 0.25));
+    card->setBorderColor(AppColors::withAlpha(color, 0.25));
     auto* column = new QVBoxLayout(card);
     // Inside the border, so rows never paint over it.
     column->setContentsMargins(1, 1, 1, 8);
@@ -60,12 +60,6 @@ QColor primary() {
 
 QColor tint(const QColor& color, qreal alpha) {
     return AppColors::tint(color, alpha);
-}
-
-QColor withAlpha(const QColor& color, qreal alpha) {
-    QColor c = color;
-    c.setAlphaF(float(alpha));
-    return c;
 }
 
 QColor campoColor(const QString& campo) {
@@ -186,7 +180,7 @@ void ProgressStrip::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     const QRectF track(rect());
     const qreal radius = track.height() / 2;
-    p.setBrush(TrimestreLook::withAlpha(m_color, 0.12));
+    p.setBrush(AppColors::withAlpha(m_color, 0.12));
     p.drawRoundedRect(track, radius, radius);
     if (!m_fraction || *m_fraction <= 0)
         return;

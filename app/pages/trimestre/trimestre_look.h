@@ -43,8 +43,6 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
 QColor primary();
 // `color` at `alpha` (0..1) over white, opaque.
 QColor tint(const QColor& color, qreal alpha);
-// `color` with that opacity.
-QColor withAlpha(const QColor& color, qreal alpha);
 QColor campoColor(const QString& campo);
 
 // Background (shade 50), border (shade 300) and text (shade 700) of a

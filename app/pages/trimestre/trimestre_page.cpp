@@ -17,6 +17,7 @@
 #include "providers/evidencia_provider.h"
 #include "providers/rasgo_evaluacion_provider.h"
 #include "widgets/app_bar.h"
+#include "widgets/app_look.h"
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
 #include "widgets/circular_spinner.h"
@@ -63,7 +64,7 @@ TrimestrePage::TrimestrePage(QString grupoId, QString grupoNombre, int trimestre
     column->setSpacing(0);
     m_appBar = new AppBar(QStringLiteral("Trimestre ") + QString::number(m_trimestre), this);
     m_appBar->setBackButton();
-    QLabel* grupo = Look::label(m_grupoNombre, 14, QFont::Normal, Look::withAlpha(Qt::white, 0.7), m_appBar);
+    QLabel* grupo = Look::label(m_grupoNombre, 14, QFont::Normal, AppColors::withAlpha(Qt::white, 0.7), m_appBar);
     grupo->setObjectName(QStringLiteral("grupoNombreLabel"));
     grupo->setContentsMargins(0, 0, 8, 0);
     m_appBar->addAction(grupo);

@@ -72,8 +72,8 @@ void TrimestreTabButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor primary = Look::primary();
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(Look::withAlpha(primary, 0.2 * m_progress), 1));
-    p.setBrush(Look::withAlpha(primary, 0.08 * m_progress));
+    p.setPen(QPen(AppColors::withAlpha(primary, 0.2 * m_progress), 1));
+    p.setBrush(AppColors::withAlpha(primary, 0.08 * m_progress));
     p.drawRoundedRect(r, 10, 10);
     const QColor iconColor = blend(QColor(grey500), primary, m_progress);
     const QColor textColor = blend(QColor(grey600), primary, m_progress);

@@ -21,12 +21,6 @@
 
 namespace VideotecaCards {
 
-QColor withOpacity(const QColor& color, qreal opacity) {
-    QColor c = color;
-    c.setAlphaF(float(color.alphaF() * opacity));
-    return c;
-}
-
 namespace {
 
 // Elevation 3 of the card look.
@@ -221,8 +215,8 @@ GradeCard::GradeCard(const QString& title, const QColor& color, const QString& i
     : TapCard(parent), m_title(title), m_color(color) {
     setObjectName(QStringLiteral("gradeCard"));
     setRadius(16);
-    setBackground(withOpacity(color, 0.9));
-    setShadow(16, withOpacity(color, 0.3), QPointF(0, 6));
+    setBackground(AppColors::withOpacity(color, 0.9));
+    setShadow(16, AppColors::withOpacity(color, 0.3), QPointF(0, 6));
     setAspectRatio(1.2);
     setMinimumHeight(120);
 
@@ -264,7 +258,7 @@ VideoCard::VideoCard(const QString& title, const QUrl& thumbnail, const QColor& 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* top = new RoundedTop(withOpacity(color, 0.1), 12, this);
+    auto* top = new RoundedTop(AppColors::withOpacity(color, 0.1), 12, this);
     top->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     auto* stack = new QGridLayout(top);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -324,7 +318,7 @@ FieldCard::FieldCard(const QString& name, const QString& iconName, const QColor&
     setObjectName(QStringLiteral("fieldCard"));
     setRadius(16);
     setBackground(Qt::white);
-    setBorderColor(withOpacity(color, 0.3));
+    setBorderColor(AppColors::withOpacity(color, 0.3));
     setBorderWidth(2);
     setAspectRatio(2.0);
 
@@ -333,7 +327,7 @@ FieldCard::FieldCard(const QString& name, const QString& iconName, const QColor&
     row->setSpacing(20);
     auto* badge = new Card(this);
     badge->setBorderColor(QColor());
-    badge->setBackground(withOpacity(color, 0.1));
+    badge->setBackground(AppColors::withOpacity(color, 0.1));
     badge->setFixedSize(64, 64);
     badge->setRadius(32);
     auto* badgeLayout = new QVBoxLayout(badge);
@@ -346,7 +340,7 @@ FieldCard::FieldCard(const QString& name, const QString& iconName, const QColor&
     title->setObjectName(QStringLiteral("fieldName"));
     title->setWordWrap(true);
     row->addWidget(title, 1);
-    row->addWidget(new IconLabel(QStringLiteral("arrow_forward_ios"), 20, withOpacity(color, 0.5), this), 0,
+    row->addWidget(new IconLabel(QStringLiteral("arrow_forward_ios"), 20, AppColors::withOpacity(color, 0.5), this), 0,
                    Qt::AlignVCenter);
     for (QWidget* child : findChildren<QWidget*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -358,7 +352,7 @@ CategoryCard::CategoryCard(const QString& name, const QColor& color, QWidget* pa
     setObjectName(QStringLiteral("categoryCard"));
     setRadius(12);
     setBackground(Qt::white);
-    setBorderColor(withOpacity(color, 0.3));
+    setBorderColor(AppColors::withOpacity(color, 0.3));
     setBorderWidth(2);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -398,7 +392,7 @@ void SidebarEntry::paintEvent(QPaintEvent*) {
     const QRectF tile = QRectF(rect()).adjusted(8, 2, -8, -2);
     if (m_selected) {
         p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(m_accent, 0.1));
+        p.setBrush(AppColors::withOpacity(m_accent, 0.1));
         p.drawRoundedRect(tile, 8, 8);
     }
     const QColor iconColor = m_selected ? m_accent : QColor(MaterialColors::grey600);

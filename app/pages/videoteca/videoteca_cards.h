@@ -131,7 +131,5 @@ private:
     bool m_selected = false;
 };
 
-// A colour at a fraction of its opacity.
-QColor withOpacity(const QColor& color, qreal opacity);
 
 } // namespace VideotecaCards

@@ -1,5 +1,7 @@
 #include "services/export/name_format.h"
 #include "services/export/sheet_builders.h"
+#include "utils/asistencia_text.h"
+#include "utils/fecha_texto.h"
 
 #include <QDate>
 #include <QHash>
@@ -20,19 +22,6 @@ CellStyle banner(QString name, QRgb background) {
     CellStyle s = centred(std::move(name)).withBackground(background).withFont(0xFFFFFF);
     s.bold = true;
     return s;
-}
-
-const QStringList& meses() {
-    static const QStringList names{
-        QStringLiteral("ENERO"),      QStringLiteral("FEBRERO"), QStringLiteral("MARZO"),
-        QStringLiteral("ABRIL"),      QStringLiteral("MAYO"),    QStringLiteral("JUNIO"),
-        QStringLiteral("JULIO"),      QStringLiteral("AGOSTO"),  QStringLiteral("SEPTIEMBRE"),
-        QStringLiteral("OCTUBRE"),    QStringLiteral("NOVIEMBRE"), QStringLiteral("DICIEMBRE")};
-    return names;
-}
-
-QString dosDigitos(int n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -113,7 +102,7 @@ void buildAsistenciasSheet(SheetModel& sheet, const RegistroDatos& datos) {
             continue;
         const int nd = int(days.size());
         sheet.merge({r, 1, r, nd + 4},
-                    QStringLiteral("MES: ") + meses().at(month.month() - 1) + QStringLiteral(" ( ") +
+                    QStringLiteral("MES: ") + AsistenciaText::monthName(month.month()).toUpper() + QStringLiteral(" ( ") +
                         QString::number(nd) + QStringLiteral(" DIAS )"),
                     titulo);
         sheet.setRowHeight(r + 1, 120);
@@ -122,8 +111,7 @@ void buildAsistenciasSheet(SheetModel& sheet, const RegistroDatos& datos) {
         for (int k = 0; k < nd; ++k) {
             const QDate d = days.at(k);
             sheet.write(r + 1, 3 + k,
-                        dosDigitos(d.day()) + QLatin1Char('/') + dosDigitos(d.month()) + QLatin1Char('/') +
-                            QString::number(d.year()),
+                        FechaTexto::numerica(d),
                         dia);
         }
         sheet.write(r + 1, nd + 3, QStringLiteral("ASISTENCIA"), total);

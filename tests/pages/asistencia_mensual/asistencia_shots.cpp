@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         QList<EventoEspecial> eventos{
             nlohmann::ordered_json{{"tipo", "vacaciones"}, {"inicio", "2025-03-24"}, {"fin", "2025-03-26"}},
             evento("festivo", "2025-03-17"), evento("cte", "2025-03-07"),
-            evento("excepcion", "2025-03-13", "<b>Lluvia</b> intensa")};
+            evento("excepcion", "2025-03-13", "<b>Lluvia</b> intensa & granizo")};
         CalendarioEscolar cal(newId(), QStringLiteral("2024-2025"), QDateTime(QDate(2024, 8, 26), QTime(0, 0)),
                               QDateTime(QDate(2024, 11, 29), QTime(0, 0)), QDateTime(QDate(2024, 12, 2), QTime(0, 0)),
                               QDateTime(QDate(2025, 3, 14), QTime(0, 0)), QDateTime(QDate(2025, 3, 17), QTime(0, 0)),
