@@ -1,7 +1,5 @@
 #include "pages/asistencia_mensual/asistencia_completa_page.h"
 
-#include "widgets/app_look.h"
-
 #include "pages/asistencia_mensual/asistencia_grid_model.h"
 #include "pages/asistencia_mensual/asistencia_grid_view.h"
 #include "pages/asistencia_mensual/asistencia_mensual_logic.h"
@@ -11,8 +9,10 @@
 #include "providers/calendario_provider.h"
 #include "services/platform.h"
 #include "utils/asistencia_text.h"
+#include "widgets/app_look.h"
 #include "widgets/app_theme.h"
 #include "widgets/busy_button.h"
+#include "widgets/card_shadow.h"
 #include "widgets/circular_spinner.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
@@ -21,7 +21,6 @@
 #include "widgets/navigator.h"
 
 #include <QDebug>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -406,11 +405,7 @@ AsistenciaCompletaPage::AsistenciaCompletaPage(QString grupoId, QString grupoNom
     QPalette bp = bar->palette();
     bp.setColor(QPalette::Window, Qt::white);
     bar->setPalette(bp);
-    auto* shadow = new QGraphicsDropShadowEffect(bar);
-    shadow->setBlurRadius(6);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    bar->setGraphicsEffect(shadow);
+    bar->setGraphicsEffect(new CardShadowEffect(0, 6, QColor(0, 0, 0, 40), QPointF(0, 1), bar));
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 0, 16, 0);
     barRow->setSpacing(8);

@@ -6,6 +6,7 @@
 #include "services/platform.h"
 #include "utils/detached.h"
 #include "widgets/app_bar.h"
+#include "widgets/card_shadow.h"
 #include "widgets/material_colors.h"
 
 #include <QApplication>
@@ -137,11 +138,7 @@ QWidget* CaraCruzPage::buildStats() {
     box->setStyleSheet(QStringLiteral("#statsBar { background-color: white; border-radius: 16px; }"
                                       "#statsBar QFrame#statsLine { background-color: %1; }")
                            .arg(QColor::fromRgba(grey200).name()));
-    auto* shadow = new QGraphicsDropShadowEffect(box);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 3);
-    shadow->setColor(QColor(0, 0, 0, 22));
-    box->setGraphicsEffect(shadow);
+    box->setGraphicsEffect(new CardShadowEffect(16, 16, QColor(0, 0, 0, 22), QPointF(0, 3), box));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 14, 12, 14);
     row->setSpacing(0);
