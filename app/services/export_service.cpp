@@ -119,10 +119,7 @@ QString ExportService::resolveFolder(const std::optional<QString>& carpeta) {
 
 QString ExportService::schoolIdentification() {
     const QString path = EnvFile::defaultPath();
-    QFile file(path);
-    QString value;
-    if (file.open(QIODevice::ReadOnly))
-        value = EnvFile::parse(QString::fromUtf8(file.readAll())).value(schoolIdentificationKey).trimmed();
+    const QString value = EnvFile::readValues(path).value(schoolIdentificationKey).trimmed();
     if (value.isEmpty())
         qWarning().noquote() << "La identificación de la escuela del concentrado está vacía: defina"
                              << schoolIdentificationKey << "en" << path;

@@ -65,6 +65,13 @@ QHash<QString, QString> parse(const QString& text) {
     return values;
 }
 
+QHash<QString, QString> readValues(const QString& path) {
+    QFile file(path.isEmpty() ? defaultPath() : path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parse(QString::fromUtf8(file.readAll()));
+}
+
 BackendSettings readBackendSettings(const QString& path) {
     QFile file(path);
     if (!file.exists())

@@ -32,6 +32,11 @@ QString defaultPath();
 
 QHash<QString, QString> parse(const QString& text);
 
+// The settings in the file at `path` (empty: defaultPath()); none when it
+// cannot be read. For optional settings: the backend's are read strictly
+// by readBackendSettings.
+QHash<QString, QString> readValues(const QString& path = QString());
+
 // Reads the backend address and public key from `path`. Throws
 // EnvFileError naming the file when it is missing, unreadable or empty,
 // and naming the key when SUPABASE_URL or SUPABASE_ANON_KEY is missing or

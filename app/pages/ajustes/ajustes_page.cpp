@@ -476,6 +476,10 @@ void AjustesPage::openStorageDialog() {
 QCoro::Task<void> AjustesPage::clearStorage(StorageChoice choice) {
     QPointer<AjustesPage> self(this);
     setBusy(true);
+    auto paint = paintBusyFirst();
+    co_await std::move(paint);
+    if (!self)
+        co_return;
     try {
         if (choice.videoCache) {
             auto task = StorageActions::clearVideoCache();

@@ -3,7 +3,6 @@
 #include "utils/env_file.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -12,10 +11,7 @@ namespace SupportContact {
 Settings load(const QString& envFilePath) {
     Settings settings;
     const QString path = envFilePath.isEmpty() ? EnvFile::defaultPath() : envFilePath;
-    QFile file(path);
-    QHash<QString, QString> values;
-    if (file.open(QIODevice::ReadOnly))
-        values = EnvFile::parse(QString::fromUtf8(file.readAll()));
+    const QHash<QString, QString> values = EnvFile::readValues(path);
     const QString address = values.value(QStringLiteral("SUPPORT_CHAT_ADDRESS")).trimmed();
     const QUrl parsed(address, QUrl::StrictMode);
     if (!address.isEmpty() && parsed.isValid() &&

@@ -33,13 +33,10 @@ const ResponsiveGrid::Thresholds kVideoColumns{{0, 1}, {600, 2}, {900, 3}, {1200
 const QString kSemanaInicio = QStringLiteral("Semana de inicio");
 const QString kSemanaCierre = QStringLiteral("Semana de cierre");
 
+// Wrapped plain text: titles here come from the downloaded video table.
 QLabel* text(const QString& value, int size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(value, parent);
-    l->setFont(AppFonts::font(size, weight));
+    QLabel* l = AppLabels::plain(value, size, weight, color, parent);
     l->setWordWrap(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
     return l;
 }
 

@@ -2,7 +2,6 @@
 
 #include "utils/env_file.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -66,10 +65,7 @@ std::optional<QUrl> webLink(const QString& text) {
 
 VideoServiceSettings loadSettings(const QString& envFilePath) {
     VideoServiceSettings settings;
-    QFile file(envFilePath.isEmpty() ? EnvFile::defaultPath() : envFilePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return settings;
-    const auto values = EnvFile::parse(QString::fromUtf8(file.readAll()));
+    const auto values = EnvFile::readValues(envFilePath);
     const QString domain = values.value(QStringLiteral("VIDEO_SERVICE_DOMAIN")).trimmed();
     if (isHostName(domain))
         settings.domain = domain;

@@ -29,12 +29,8 @@ namespace {
 const ResponsiveGrid::Thresholds kLibraryColumns{{0, 1}, {600, 2}, {900, 3}};
 
 QLabel* text(const QString& value, int size, QFont::Weight weight, QRgb color, QWidget* parent) {
-    auto* l = new QLabel(value, parent);
-    l->setFont(AppFonts::font(size, weight));
+    QLabel* l = AppLabels::plain(value, size, weight, QColor::fromRgba(color), parent);
     l->setWordWrap(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgba(color));
-    l->setPalette(p);
     return l;
 }
 
