@@ -2,22 +2,13 @@
 
 #include "repositories/local_calendario_repository.h"
 #include "services/platform.h"
+#include "utils/error_text.h"
 
 #include <QDebug>
 
 #include <exception>
 
 namespace {
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("error desconocido");
-    }
-}
 
 QString textField(const EventoEspecial& evento, const char* key) {
     if (!evento.is_object())
@@ -102,7 +93,7 @@ void CalendarioProvider::loadCalendario(const std::optional<QString>& centroTrab
         }
     } catch (...) {
         qDebug().noquote() << QStringLiteral("📅 Calendario: ERROR al cargar → ") +
-                                  describe(std::current_exception());
+                                  ErrorText::describe(std::current_exception());
         m_calendario = CalendarioEscolar::fallback();
     }
     emit changed();
@@ -182,7 +173,7 @@ void CalendarioProvider::guardarEscuela(const QString& centroTrabajoId, const Ca
         emit changed();
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Error saving local calendario: ") +
-                                  describe(std::current_exception());
+                                  ErrorText::describe(std::current_exception());
         throw;
     }
 }

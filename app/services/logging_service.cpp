@@ -1,6 +1,7 @@
 #include "logging_service.h"
 
 #include "services/platform.h"
+#include "utils/error_text.h"
 
 #include "plugins/application_info/application_info_client.h"
 
@@ -38,16 +39,6 @@ void console(const QString& text) {
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
-}
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("error desconocido");
-    }
 }
 
 // Set while this thread is inside the service: anything that logs from in
@@ -133,7 +124,7 @@ void rotate(const QString& folder) {
             console(QStringLiteral("Log antiguo eliminado: ") + entry.filePath());
         }
     } catch (...) {
-        console(QStringLiteral("Error rotando logs: ") + describe(std::current_exception()));
+        console(QStringLiteral("Error rotando logs: ") + ErrorText::describe(std::current_exception()));
     }
 }
 
@@ -182,7 +173,7 @@ void initLocked(const AppInfo* given) {
                 }));
         }
     } catch (...) {
-        console(QStringLiteral("Error inicializando LoggingService: ") + describe(std::current_exception()));
+        console(QStringLiteral("Error inicializando LoggingService: ") + ErrorText::describe(std::current_exception()));
     }
 }
 
@@ -231,7 +222,7 @@ void LoggingService::log(const QString& message, LogLevel level, const QString& 
         initLocked(nullptr);
         append(state().file, formatEntry(Platform::clock().now(), message, level, error, stackTrace));
     } catch (...) {
-        console(QStringLiteral("Fallo al escribir en log: ") + describe(std::current_exception()));
+        console(QStringLiteral("Fallo al escribir en log: ") + ErrorText::describe(std::current_exception()));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "services/platform.h"
 #include "services/preferences_service.h"
 #include "supabase/supabase_client.h"
+#include "utils/error_text.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -110,16 +111,6 @@ void console(const QString& text) {
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
-}
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("error desconocido");
-    }
 }
 
 bool isRefusedByAccessRules(const std::exception_ptr& failure) {
@@ -236,7 +227,7 @@ Json schoolCalendars(const Json& rows) {
 // a calendar the access rules refuse is one that already sits in the cloud
 // without an owner, which is harmless.
 bool reportTableFailure(const QString& key, const std::exception_ptr& failure) {
-    const QString error = describe(failure);
+    const QString error = ErrorText::describe(failure);
     LoggingService::log(QStringLiteral("Error sincronizando tabla ") + key, LogLevel::error, error);
     if (key == kCalendarios && isRefusedByAccessRules(failure)) {
         console(QStringLiteral("⚠️  Sync: RLS en calendarios_escolares — un calendario de escuela ya existe en "
@@ -592,7 +583,7 @@ QCoro::Task<bool> SyncService::uploadLocalData() {
         failure = std::current_exception();
     }
     // The store itself failed (not one table): nothing was remembered.
-    console(QStringLiteral("Error sincronizando con la nube: ") + describe(failure));
+    console(QStringLiteral("Error sincronizando con la nube: ") + ErrorText::describe(failure));
     co_return false;
 }
 
@@ -615,7 +606,7 @@ void addSyncLog(const QString& message) {
         PreferencesService::addSyncLog(message);
     } catch (...) {
         console(QStringLiteral("No se pudo escribir el registro de sincronización: ") +
-                describe(std::current_exception()));
+                ErrorText::describe(std::current_exception()));
     }
 }
 } // namespace
@@ -657,7 +648,7 @@ QCoro::Task<bool> SyncService::downloadCloudData() {
     } catch (...) {
         failure = std::current_exception();
     }
-    console(QStringLiteral("Error descargando árbol de la nube: ") + describe(failure));
+    console(QStringLiteral("Error descargando árbol de la nube: ") + ErrorText::describe(failure));
     co_return false;
 }
 

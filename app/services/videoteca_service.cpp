@@ -5,6 +5,7 @@
 #include "services/logging_service.h"
 #include "services/platform.h"
 #include "supabase/supabase_client.h"
+#include "utils/error_text.h"
 #include "utils/iso_date.h"
 
 #include <QDebug>
@@ -16,16 +17,6 @@
 namespace {
 
 struct TooDeep {};
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("error desconocido");
-    }
-}
 
 void console(const QString& line) {
     qDebug().noquote() << line;
@@ -123,7 +114,7 @@ QCoro::Task<VideotecaService::Table> VideotecaService::getVideotecaData() {
     } catch (...) {
         failure = std::current_exception();
     }
-    console(QStringLiteral("Error fetch videoteca Supabase: ") + errorText(failure) +
+    console(QStringLiteral("Error fetch videoteca Supabase: ") + ErrorText::describe(failure) +
             QStringLiteral(". Intentando usar caché expirada/existente..."));
     if (cached) {
         console(QStringLiteral("Usando caché expirada por falta de red."));

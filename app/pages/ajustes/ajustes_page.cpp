@@ -20,6 +20,7 @@
 #include "services/storage_actions.h"
 #include "services/sync_service.h"
 #include "utils/detached.h"
+#include "utils/error_text.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_look.h"
 #include "widgets/app_theme.h"
@@ -55,10 +56,8 @@ QString errorText(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const ServiceRefusal& e) {
         return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("error desconocido");
+        return ErrorText::describe(std::current_exception());
     }
 }
 
