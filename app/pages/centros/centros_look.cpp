@@ -65,9 +65,7 @@ QWidget* spinnerBox(QWidget* parent) {
 }
 
 QColor primaryTint(qreal opacity) {
-    const QColor p = AppTheme::instance()->primary();
-    const auto mix = [opacity](int c) { return int(255 + (c - 255) * opacity + 0.5); };
-    return QColor(mix(p.red()), mix(p.green()), mix(p.blue()));
+    return AppColors::tint(AppColors::primary(), opacity);
 }
 
 EmptyState emptyState(const QString& icon, const QString& text, const QString& buttonText, QWidget* parent) {

@@ -32,10 +32,7 @@ QString css(const QColor& color) {
 
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent,
               const QString& objectName) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(AppFonts::font(pixelSize, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
+    QLabel* l = AppLabels::plain(text, pixelSize, weight, color, parent);
     if (!objectName.isEmpty())
         l->setObjectName(objectName);
     return l;
