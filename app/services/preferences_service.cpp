@@ -163,10 +163,6 @@ void PreferencesService::addSyncLog(const QString& message) {
     store().setString(keySyncLogs, QString::fromStdString(entries.dump()));
 }
 
-bool PreferencesService::isUserDataKey(const QString& key) {
-    return RecordKeys::removedAtSignOut(key);
-}
-
 void PreferencesService::clearAllUserData() {
     removeKeys([](const QString& key) { return RecordKeys::removedAtSignOut(key); });
 }

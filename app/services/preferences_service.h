@@ -83,8 +83,6 @@ public:
     // record's bookkeeping keys; settings, theme, video cache and the
     // backend's sign-in stay. The keys are those RecordKeys marks.
     static void clearAllUserData();
-    // Whether clearAllUserData removes this key.
-    static bool isUserDataKey(const QString& key);
 
     // The settings' local reset: removes the record lists the cloud copy
     // restores (schools, groups, students, attendance, activities, grades

@@ -1,5 +1,6 @@
 #include "services/export/name_format.h"
 #include "services/export/sheet_builders.h"
+#include "services/export/student_lists.h"
 #include "utils/asistencia_text.h"
 #include "utils/fecha_texto.h"
 
@@ -33,9 +34,8 @@ void buildAlumnosSheet(SheetModel& sheet, const RegistroDatos& datos) {
     const CellStyle dataCenter = centred(QStringLiteral("dataCenter"));
 
     sheet.merge({4, 1, 4, 7}, QStringLiteral("ALUMNOS"), titleStyle);
-    const QStringList headers{QStringLiteral("NO"),     QStringLiteral("MATRICULA"), QStringLiteral("NOMBRE"),
-                              QStringLiteral("CURP"),   QStringLiteral("GENERO"),    QStringLiteral("EDAD"),
-                              QStringLiteral("OBSERVACIONES")};
+    // The same columns as the PDF and .docx lists.
+    const QStringList headers = studentListHeader();
     for (int c = 0; c < headers.size(); ++c)
         sheet.write(5, c + 1, headers.at(c), headerStyle);
     const int widths[] = {40, 100, 200, 140, 90, 80, 180};
