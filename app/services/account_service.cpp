@@ -141,6 +141,14 @@ QCoro::Task<void> AccountService::changePassword(QString password) {
     }
 }
 
+QString AccountService::signInReturnLink() {
+    return plumaris::supabase::SupabaseOptions().loginRedirect;
+}
+
+QString AccountService::recoveryReturnLink() {
+    return plumaris::supabase::SupabaseOptions().resetRedirect;
+}
+
 QCoro::Task<void> AccountService::signOut() {
     if (!Supabase::isInitialized())
         co_return;

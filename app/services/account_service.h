@@ -60,6 +60,10 @@ public:
     static QCoro::Task<void> signUp(QString email, QString password);
     // The password-recovery mail, whose link comes back to `redirectTo`.
     static QCoro::Task<void> sendRecoveryMail(QString email, QString redirectTo);
+    // The app's return links, as the backend client is set up to take
+    // them: the sign-in's (Google) and the password recovery's.
+    static QString signInReturnLink();
+    static QString recoveryReturnLink();
     // Opens Google's sign-in in the browser; ends once the browser was
     // asked. The return link to `redirectTo` completes the sign-in.
     static QCoro::Task<void> signInWithGoogle(QString redirectTo);

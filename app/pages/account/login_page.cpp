@@ -370,7 +370,7 @@ QCoro::Task<void> LoginPage::resetPassword() {
     QPointer<LoginPage> self(this);
     setLoading(true);
     try {
-        auto task = AccountService::sendRecoveryMail(email, resetRedirect);
+        auto task = AccountService::sendRecoveryMail(email, AccountService::recoveryReturnLink());
         co_await std::move(task);
         if (self) {
             self->showSuccess(kResetSent);
@@ -393,7 +393,7 @@ QCoro::Task<void> LoginPage::signInWithGoogle() {
     QPointer<LoginPage> self(this);
     setLoading(true);
     try {
-        auto task = AccountService::signInWithGoogle(loginRedirect);
+        auto task = AccountService::signInWithGoogle(AccountService::signInReturnLink());
         co_await std::move(task);
     } catch (const ServiceRefusal& e) {
         if (self)

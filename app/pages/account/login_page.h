@@ -25,9 +25,6 @@ public:
     static constexpr int cardAnimationMs = 800;
     static constexpr int cardSlideOffset = 40;
 
-    static inline const QString resetRedirect = QStringLiteral("vaderorovuz://reset-callback/");
-    static inline const QString loginRedirect = QStringLiteral("vaderorovuz://login-callback/");
-
     explicit LoginPage(QWidget* parent = nullptr);
     ~LoginPage() override;
 

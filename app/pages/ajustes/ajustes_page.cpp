@@ -362,7 +362,7 @@ QCoro::Task<void> AjustesPage::linkGoogle() {
         if (!self)
             co_return;
         if (goOn) {
-            auto link = AccountService::linkGoogle(googleRedirect);
+            auto link = AccountService::linkGoogle(AccountService::signInReturnLink());
             co_await std::move(link);
         }
     } catch (...) {

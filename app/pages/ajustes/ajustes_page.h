@@ -35,7 +35,6 @@ class AjustesPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds restartDelay{800};
-    static inline const QString googleRedirect = QStringLiteral("vaderorovuz://login-callback/");
 
     explicit AjustesPage(QWidget* parent = nullptr);
     ~AjustesPage() override;

@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(opened->size(), 1);
         QCOMPARE(opened->front().path(), QStringLiteral("/auth/v1/authorize"));
         QCOMPARE(QUrlQuery(opened->front()).queryItemValue(QStringLiteral("redirect_to"), QUrl::FullyDecoded),
-                 AjustesPage::googleRedirect);
+                 AccountService::signInReturnLink());
         QVERIFY(!unsentQuestion());
         QCOMPARE(page->googleRow()->subtitle(), Texts::notLinked);
 
