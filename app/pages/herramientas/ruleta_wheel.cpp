@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace RuletaWheel {
 
 void paintWheel(QPainter& p, const QRectF& square, const QStringList& names, const QColor& primary,
@@ -90,6 +92,7 @@ void WheelView::setNames(const QStringList& names) {
     if (names == m_names)
         return;
     m_names = names;
+    m_face = QImage();
     update();
 }
 
@@ -112,12 +115,35 @@ QImage WheelView::wheelImage() const {
     return image;
 }
 
+const QImage& WheelView::face(const QColor& primary) {
+    const qreal scale = devicePixelRatioF();
+    if (m_face.isNull() || m_faceColor != primary.rgba() || !qFuzzyCompare(m_face.devicePixelRatio(), scale)) {
+        const int side = int(std::ceil(kWheelSize * scale));
+        m_face = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        m_face.setDevicePixelRatio(scale);
+        m_face.fill(Qt::transparent);
+        QPainter p(&m_face);
+        RuletaWheel::paintWheel(p, QRectF(0, 0, kWheelSize, kWheelSize), m_names, primary, 0);
+        m_faceColor = primary.rgba();
+    }
+    return m_face;
+}
+
 void WheelView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor primary = HerramientasLook::primary();
     const qreal inset = (kAreaSize - kWheelSize) / 2.0;
-    RuletaWheel::paintWheel(p, QRectF(inset, inset, kWheelSize, kWheelSize), m_names, primary, m_angle);
+    if (m_spinning) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(kAreaSize / 2.0, kAreaSize / 2.0);
+        p.rotate(m_angle * 360.0 / RuletaLogic::kTwoPi);
+        p.drawImage(QPointF(-kWheelSize / 2.0, -kWheelSize / 2.0), face(primary));
+        p.restore();
+    } else {
+        RuletaWheel::paintWheel(p, QRectF(inset, inset, kWheelSize, kWheelSize), m_names, primary, m_angle);
+    }
 
     // The hub: a white disc with a soft shadow and the state's icon.
     const QPointF centre(kAreaSize / 2.0, kAreaSize / 2.0);

@@ -45,7 +45,15 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The wheel at angle 0, drawn once per set of names, colour and pixel
+    // ratio: a spin turns this picture instead of drawing every segment and
+    // name again at each of its frames. At rest the wheel is drawn for real,
+    // so its names stay sharp at any angle.
+    const QImage& face(const QColor& primary);
+
     QStringList m_names;
     double m_angle = 0;
     bool m_spinning = false;
+    QImage m_face;
+    QRgb m_faceColor = 0;
 };
