@@ -218,7 +218,8 @@ void TrimestrePage::loadAsistenciaStats() {
     }
     m_porcentajeAsistencia = porcentaje;
     m_asistenciaCargando = false;
-    scheduleRebuild(cards | tab);
+    // Of the tabs, only the statistics show the percentage.
+    scheduleRebuild(Logic::Pestana(m_tab) == Logic::Pestana::estadisticas ? cards | tab : cards);
 }
 
 void TrimestrePage::showLoadFailure() {
