@@ -387,8 +387,10 @@ template <class T> void checkRecord(const Json& row) {
 
 using RecordCheck = void (*)(const Json&);
 
+// One check per record key: a key added without one fails to build here
+// rather than downloading its rows unchecked.
 RecordCheck checkOf(const QString& table) {
-    static const std::vector<std::pair<QString, RecordCheck>> checks{
+    static const std::pair<QString, RecordCheck> checks[] = {
         {QString(RecordKeys::centrosTrabajo.cloudTable), &checkRecord<CentroTrabajo>},
         {QString(RecordKeys::grupos.cloudTable), &checkRecord<Grupo>},
         {QString(RecordKeys::alumnos.cloudTable), &checkRecord<Alumno>},
@@ -398,6 +400,7 @@ RecordCheck checkOf(const QString& table) {
         {QString(RecordKeys::calendarios.cloudTable), &checkRecord<CalendarioEscolar>},
         {QString(RecordKeys::rasgos.cloudTable), &checkRecord<RasgoEvaluacion>},
     };
+    static_assert(sizeof(checks) / sizeof(checks[0]) == RecordKeys::records.size());
     for (const auto& [name, check] : checks) {
         if (name == table)
             return check;

@@ -1,8 +1,6 @@
 #include "services/export/name_format.h"
-
-#include "utils/promedios.h"
 #include "services/export/sheet_builders.h"
-#include "utils/decimal_format.h"
+#include "utils/promedios.h"
 
 #include <algorithm>
 
@@ -225,7 +223,7 @@ void buildConcentradoSheet(WorkbookModel& workbook, const RegistroDatos& d) {
     const int total = int(ranking.size());
     auto share = [total](int count) -> QString {
         const double pct = total > 0 ? toPrecision(double(count) / total * 100.0) : 0.0;
-        return DecimalFormat::oneDecimal(pct) + QLatin1Char('%');
+        return Promedios::textoPorcentaje(pct);
     };
     s.write(hr + 2, 5, QStringLiteral("APROBACIÓN"), boldCenter);
     s.write(hr + 2, 6, share(aprobados), dataCenter);
