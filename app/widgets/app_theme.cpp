@@ -3,13 +3,12 @@
 #include "providers/theme_provider.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QVariantAnimation>
 
 namespace {
 // Re-applying the style sheet re-polishes every widget, so the blend puts
-// a step on screen at most this often.
-constexpr qint64 kMinStepMs = 30;
+// a step on screen at most this often, in the blend's own time.
+constexpr int kMinStepMs = 30;
 } // namespace
 
 AppTheme* AppTheme::instance() {
@@ -25,13 +24,19 @@ AppTheme::AppTheme(QObject* parent)
     m_animation->setDuration(changeDurationMs);
     m_animation->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - m_lastStepMs < kMinStepMs)
+        const int now = m_animation->currentTime();
+        // The end value comes while the blend still runs; it is put by
+        // settle(), once the blend has stopped, so that whoever waits for
+        // the end hears of it.
+        if (now >= m_animation->duration())
+            return;
+        if (m_lastStepMs >= 0 && now - m_lastStepMs < kMinStepMs)
             return;
         m_lastStepMs = now;
-        put(value.value<QColor>());
+        if (put(value.value<QColor>()))
+            emit primaryChanged(m_current);
     });
-    connect(m_animation, &QVariantAnimation::finished, this, [this] { put(m_target); });
+    connect(m_animation, &QVariantAnimation::finished, this, &AppTheme::settle);
 }
 
 void AppTheme::follow(ThemeProvider* provider) {
@@ -53,15 +58,21 @@ void AppTheme::apply(const AppThemeData& theme, bool animated) {
 
 void AppTheme::applyColor(const QColor& seed, bool animated) {
     const QColor target = seed.toRgb();
+    // Stopped half-way, a blend reports no end of its own.
+    const bool cutShort = isAnimating();
     m_animation->stop();
     m_target = target;
     if (!animated || !m_current.isValid() || m_current == target) {
-        put(target);
+        const bool changed = put(target);
+        if (changed)
+            emit primaryChanged(m_current);
+        if (changed || cutShort)
+            emit primarySettled(m_current);
         return;
     }
     m_animation->setStartValue(m_current);
     m_animation->setEndValue(target);
-    m_lastStepMs = 0;
+    m_lastStepMs = -1;
     m_animation->start();
 }
 
@@ -69,14 +80,20 @@ bool AppTheme::isAnimating() const {
     return m_animation->state() == QAbstractAnimation::Running;
 }
 
-void AppTheme::put(const QColor& color) {
+void AppTheme::settle() {
+    if (put(m_target))
+        emit primaryChanged(m_current);
+    emit primarySettled(m_current);
+}
+
+bool AppTheme::put(const QColor& color) {
     if (color == m_current && qApp->styleSheet().size() > 0)
-        return;
+        return false;
     const ThemeData theme = AppThemeData::themeFor(color);
     if (QApplication::font() != theme.font)
         QApplication::setFont(theme.font);
     QApplication::setPalette(theme.palette);
     qApp->setStyleSheet(theme.styleSheet);
     m_current = color;
-    emit primaryChanged(color);
+    return true;
 }

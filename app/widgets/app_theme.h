@@ -12,7 +12,8 @@ class ThemeProvider;
 // Puts a theme on the whole application (palette, style sheet, font) and
 // blends from one palette to the next when the choice changes. Widgets that
 // paint with the primary colour read it from their palette
-// (QPalette::Highlight), so they follow every step of the blend.
+// (QPalette::Highlight), so they follow every step of the blend; what takes
+// the colour once, when it is built, is built again on primarySettled().
 class AppTheme : public QObject {
     Q_OBJECT
 public:
@@ -34,14 +35,23 @@ public:
 signals:
     // Each step of a blend, and the final colour.
     void primaryChanged(const QColor& color);
+    // A change is over: a palette put without a blend, or the end of a
+    // blend, with isAnimating() already false. Screens that draw the
+    // primary colour into what they build rebuild on this, not on every
+    // step.
+    void primarySettled(const QColor& color);
 
 private:
     explicit AppTheme(QObject* parent = nullptr);
-    void put(const QColor& color);
+    // Puts `color` on the application when it is not there yet; true when
+    // it did.
+    bool put(const QColor& color);
+    void settle();
 
     QColor m_current;
     QColor m_target;
     QPointer<ThemeProvider> m_provider;
     QVariantAnimation* m_animation = nullptr;
-    qint64 m_lastStepMs = 0;
+    // The blend's own time of the last step put on screen.
+    int m_lastStepMs = -1;
 };

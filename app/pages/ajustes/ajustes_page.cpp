@@ -30,6 +30,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/message_bar_host.h"
 #include "widgets/outlined_dropdown.h"
+#include "widgets/paint_first.h"
 #include "widgets/switch.h"
 #include "widgets/unsent_changes_dialog.h"
 
@@ -59,12 +60,6 @@ QString errorText(std::exception_ptr error) {
     } catch (...) {
         return ErrorText::describe(std::current_exception());
     }
-}
-
-// Lets the event loop paint the busy state before synchronous work blocks it.
-QCoro::Task<void> paintBusyFirst() {
-    auto pause = QCoro::sleepFor(std::chrono::milliseconds(30));
-    co_await std::move(pause);
 }
 
 } // namespace
@@ -251,8 +246,8 @@ QCoro::Task<void> AjustesPage::seedDemo() {
     QPointer<AjustesPage> self(this);
     setBusy(true);
     showBar(Texts::seeding, BarColor::teal);
-    auto paint = paintBusyFirst();
-    co_await std::move(paint);
+    // The work below blocks the event loop: the busy state goes on the screen first.
+    PaintFirst::paintNow(this);
     if (!self)
         co_return;
     try {
@@ -279,8 +274,8 @@ QCoro::Task<void> AjustesPage::removeDemo() {
     QPointer<AjustesPage> self(this);
     setBusy(true);
     showBar(Texts::removingDemo, BarColor::red);
-    auto paint = paintBusyFirst();
-    co_await std::move(paint);
+    // The work below blocks the event loop: the busy state goes on the screen first.
+    PaintFirst::paintNow(this);
     if (!self)
         co_return;
     try {
@@ -440,8 +435,8 @@ QCoro::Task<void> AjustesPage::saveDates(QString centroTrabajoId, CalendarioEsco
                                          std::array<RangoFechas, 3> rangos) {
     QPointer<AjustesPage> self(this);
     setBusy(true);
-    auto paint = paintBusyFirst();
-    co_await std::move(paint);
+    // The work below blocks the event loop: the busy state goes on the screen first.
+    PaintFirst::paintNow(this);
     if (!self)
         co_return;
     try {
@@ -475,8 +470,8 @@ void AjustesPage::openStorageDialog() {
 QCoro::Task<void> AjustesPage::clearStorage(StorageChoice choice) {
     QPointer<AjustesPage> self(this);
     setBusy(true);
-    auto paint = paintBusyFirst();
-    co_await std::move(paint);
+    // The work below blocks the event loop: the busy state goes on the screen first.
+    PaintFirst::paintNow(this);
     if (!self)
         co_return;
     try {

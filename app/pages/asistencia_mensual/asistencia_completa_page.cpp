@@ -19,6 +19,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/message_bar_host.h"
 #include "widgets/navigator.h"
+#include "widgets/paint_first.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -368,8 +369,8 @@ void AsistenciaTabView::guardarCambios() {
     if (m_isSaving || !m_model->hasPendientes())
         return;
     setSaving(true);
-    // The store writes synchronously: paint "Guardando..." first.
-    QTimer::singleShot(0, this, &AsistenciaTabView::writeChanges);
+    // The store writes synchronously: "Guardando..." goes on the screen first.
+    PaintFirst::runAfterBusyPaint(this, [this] { writeChanges(); });
 }
 
 void AsistenciaTabView::writeChanges() {

@@ -13,6 +13,7 @@
 #include "widgets/message_bar_host.h"
 #include "widgets/outlined_dropdown.h"
 #include "widgets/outlined_text_field.h"
+#include "widgets/paint_first.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -129,8 +129,8 @@ void RecordFormPage::guardar() {
         return;
     m_saving = true;
     m_save->setBusy(true);
-    // The store writes synchronously; let the busy button paint first.
-    QTimer::singleShot(0, this, &RecordFormPage::runWrite);
+    // The store writes synchronously: the busy button goes on the screen first.
+    PaintFirst::runAfterBusyPaint(m_save, [this] { runWrite(); });
 }
 
 void RecordFormPage::runWrite() {

@@ -35,8 +35,8 @@ public:
     // The field that fills that record field ("nombre", "grado", ...).
     OutlinedField* field(const QString& name) const;
 
-    // "Guardar": checks the fields and, when they pass, writes on the next
-    // turn of the event loop, after the busy button has been painted.
+    // "Guardar": checks the fields and, when they pass, paints the busy
+    // button and then writes.
     void guardar();
 
 signals:

@@ -28,6 +28,7 @@
 #include "widgets/material_colors.h"
 #include "widgets/message_bar_host.h"
 #include "widgets/navigator.h"
+#include "widgets/paint_first.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -128,11 +129,9 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent) {
     connect(&stores.theme(), &ThemeProvider::changed, this, [this] { onDependencyChanged(allPanels); });
     connect(&stores.alumnos(), &AlumnoProvider::changed, this, &DashboardPage::onAlumnosChanged);
     connect(&stores.asistencias(), &AsistenciaProvider::changed, this, [this] { scheduleUpdate(attendancePanel); });
-    connect(AppTheme::instance(), &AppTheme::primaryChanged, this, [this] {
-        // Only the palette's last step: every step of a blend would rebuild.
-        if (!AppTheme::instance()->isAnimating())
-            scheduleUpdate(allPanels);
-    });
+    // The panels take the primary colour when they are built: they are
+    // built again once a change of palette is over, not at every step.
+    connect(AppTheme::instance(), &AppTheme::primarySettled, this, [this] { scheduleUpdate(allPanels); });
 
     loadGreeting();
     // A child of the page: the timer lives exactly as long as the screen.
@@ -145,10 +144,10 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent) {
 
     m_firstLoad = new FirstLoadService(this);
     connect(m_firstLoad, &FirstLoadService::calendarNeeded, this, &DashboardPage::loadTrimesterDates);
-    // After the first frame.
-    QTimer::singleShot(0, this, [this] {
-        startDetached(runFirstLoad(QPointer<DashboardPage>(this)), "Dashboard first load");
-    });
+    // The first load reads the whole record and blocks the event loop: the
+    // spinner goes on the screen first.
+    PaintFirst::runAfterFirstPaint(
+        this, [this] { startDetached(runFirstLoad(QPointer<DashboardPage>(this)), "Dashboard first load"); });
 }
 
 DashboardPage::~DashboardPage() = default;

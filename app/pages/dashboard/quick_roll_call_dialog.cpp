@@ -14,6 +14,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/message_bar_host.h"
 #include "widgets/modal_barrier.h"
+#include "widgets/paint_first.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -200,6 +201,8 @@ void QuickRollCallDialog::guardar() {
         return;
     m_saving = true;
     m_save->setBusy(true);
+    // The store writes synchronously: the busy button goes on the screen first.
+    PaintFirst::paintNow(m_save);
     const QList<Asistencia> list = m_model->rollCall(m_grupo.id, m_day);
     try {
         AppStores::current().asistencias().saveAsistenciasChanges(list, m_grupo.id, m_day.year(), m_day.month());

@@ -24,6 +24,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/message_bar_host.h"
 #include "widgets/outlined_dropdown.h"
+#include "widgets/paint_first.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -487,10 +488,10 @@ void ExportRegistroModal::openFolder(const QString& folder) {
 }
 
 QCoro::Task<void> ExportRegistroModal::generarRegistro(QPointer<ExportRegistroModal> self) {
-    // Let "Generando..." reach the screen before the store reads block.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     if (!self)
         co_return;
+    // The store reads below block: "Generando..." goes on the screen first.
+    PaintFirst::paintNow(self);
     ExportRequest request;
     const ExportRegistroState s = self->m_state;
     const QString grupoId = self->m_grupoId;

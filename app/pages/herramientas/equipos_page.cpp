@@ -10,6 +10,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
+#include "widgets/paint_first.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -89,8 +89,8 @@ EquiposPage::EquiposPage(QString grupoId, QString grupoNombre, QWidget* parent)
     m_fade->setEasingCurve(QEasingCurve::OutCubic);
 
     refresh();
-    // After the first frame, as the screen is first shown.
-    QTimer::singleShot(0, this, &EquiposPage::loadAlumnos);
+    // Once, after the screen's first frame is on the screen.
+    PaintFirst::runAfterFirstPaint(this, [this] { loadAlumnos(); });
 }
 
 EquiposPage::~EquiposPage() = default;

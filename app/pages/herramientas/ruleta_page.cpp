@@ -12,6 +12,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
+#include "widgets/paint_first.h"
 #include "widgets/pill.h"
 
 #include <QHBoxLayout>
@@ -132,8 +133,8 @@ RuletaPage::RuletaPage(QString grupoId, QString grupoNombre, QWidget* parent)
     connect(m_spin, &QAbstractAnimation::finished, this, &RuletaPage::endSpin);
 
     refresh();
-    // After the first frame, as the screen is first shown.
-    QTimer::singleShot(0, this, &RuletaPage::loadAlumnos);
+    // Once, after the screen's first frame is on the screen.
+    PaintFirst::runAfterFirstPaint(this, [this] { loadAlumnos(); });
 }
 
 RuletaPage::~RuletaPage() = default;

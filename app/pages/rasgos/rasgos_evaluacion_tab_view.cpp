@@ -17,6 +17,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/message_bar_host.h"
 #include "widgets/outlined_text_field.h"
+#include "widgets/paint_first.h"
 #include "widgets/pill.h"
 
 #include <QDebug>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -172,8 +172,8 @@ RasgosEvaluacionTabView::RasgosEvaluacionTabView(QString grupoId, QWidget* paren
             rebuild();
     });
     rebuild();
-    // After the first frame, without waiting.
-    QTimer::singleShot(0, this, &RasgosEvaluacionTabView::loadRasgos);
+    // The load blocks the event loop: the spinner goes on the screen first.
+    PaintFirst::runAfterFirstPaint(this, [this] { loadRasgos(); });
 }
 
 void RasgosEvaluacionTabView::loadRasgos() {

@@ -23,6 +23,7 @@
 #include "widgets/circular_spinner.h"
 #include "widgets/material_colors.h"
 #include "widgets/message_bar_host.h"
+#include "widgets/paint_first.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -124,14 +125,12 @@ TrimestrePage::TrimestrePage(QString grupoId, QString grupoNombre, int trimestre
     connect(&s.alumnos(), &AlumnoProvider::changed, this, [this] { scheduleRebuild(cards | tab); });
     // Grades show only inside the tabs.
     connect(&s.calificaciones(), &CalificacionProvider::changed, this, [this] { scheduleRebuild(tab); });
-    connect(AppTheme::instance(), &AppTheme::primaryChanged, this, [this] {
-        if (!AppTheme::instance()->isAnimating())
-            scheduleRebuild(cards | tab);
-    });
+    // Built with the primary colour: built again once a change of palette is over.
+    connect(AppTheme::instance(), &AppTheme::primarySettled, this, [this] { scheduleRebuild(cards | tab); });
 
     m_body->setCurrentIndex(0);
-    // After the first frame.
-    QTimer::singleShot(0, this, &TrimestrePage::loadData);
+    // The load blocks the event loop: the spinner goes on the screen first.
+    PaintFirst::runAfterFirstPaint(this, [this] { loadData(); });
 }
 
 TrimestrePage::~TrimestrePage() = default;
@@ -166,7 +165,8 @@ void TrimestrePage::loadData() {
     if (failed)
         showLoadFailure();
     scheduleCalificaciones();
-    QTimer::singleShot(0, this, &TrimestrePage::loadAsistenciaStats);
+    // Counted once the cards show "Calculando...", and only while the screen is shown.
+    PaintFirst::runAfterFirstPaint(m_cards, [this] { loadAsistenciaStats(); });
     scheduleRebuild(cards | tab);
     emit loadFinished();
 }
@@ -445,6 +445,10 @@ void TrimestrePage::fillTab() {
     }
 }
 
-void TrimestrePage::afterPaint(std::function<void()> work) {
-    QTimer::singleShot(0, this, std::move(work));
+void TrimestrePage::afterPaint(QWidget* busy, const std::function<void()>& work) {
+    const QPointer<TrimestrePage> self(this);
+    PaintFirst::runAfterBusyPaint(busy, [self, &work] {
+        if (self)
+            work();
+    });
 }

@@ -106,9 +106,9 @@ private:
     void guardarRasgo(QPointer<TrimestreRasgoDialog> dialog, const QString& campo, const QString& rasgoId);
     void confirmDeleteRasgo(const QString& rasgoId);
 
-    // Runs a store write on the next turn of the event loop, once the busy
-    // state just set has been painted.
-    void afterPaint(std::function<void()> work);
+    // Runs a store write once the busy state just set on `busy` (a dialog,
+    // a window of its own) is on the screen.
+    void afterPaint(QWidget* busy, const std::function<void()>& work);
 
     const QString m_grupoId;
     const QString m_grupoNombre;

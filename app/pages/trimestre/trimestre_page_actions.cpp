@@ -71,7 +71,7 @@ void TrimestrePage::crearEvidencia(QPointer<NuevaActividadDialog> dialog) {
         return;
     const QDateTime fecha = dialog->fecha();
     dialog->setBusy(true);
-    afterPaint([this, dialog, nombre, rasgoId, fecha] {
+    afterPaint(dialog, [this, dialog, nombre, rasgoId, fecha] {
         try {
             stores().evidencias().addEvidencia(fecha, m_grupoId, *nombre, rasgoId, m_trimestre);
         } catch (const std::exception& e) {
@@ -104,7 +104,7 @@ void TrimestrePage::renombrarEvidencia(QPointer<RenombrarActividadDialog> dialog
     if (!nombre)
         return;
     dialog->setBusy(true);
-    afterPaint([this, dialog, nombre, evidenciaId] {
+    afterPaint(dialog, [this, dialog, nombre, evidenciaId] {
         try {
             const std::optional<Evidencia> evidencia = evidenciaPorId(evidenciaId);
             if (!evidencia)
@@ -133,7 +133,7 @@ void TrimestrePage::confirmDeleteEvidencia(const QString& evidenciaId) {
         if (!guard)
             return;
         guard->setBusy(true);
-        afterPaint([this, guard, evidenciaId] {
+        afterPaint(guard, [this, guard, evidenciaId] {
             try {
                 const std::optional<Evidencia> actual = evidenciaPorId(evidenciaId);
                 if (!actual)
@@ -206,7 +206,7 @@ void TrimestrePage::saveGrade(QPointer<CalificacionDialog> dialog, const QString
         return;
     }
     dialog->setBusy(true);
-    afterPaint([this, dialog, evidenciaId, alumnoId, valor] {
+    afterPaint(dialog, [this, dialog, evidenciaId, alumnoId, valor] {
         try {
             stores().calificaciones().setCalificacion(alumnoId, evidenciaId, *valor);
         } catch (const std::exception& e) {
@@ -259,7 +259,7 @@ void TrimestrePage::guardarRasgo(QPointer<TrimestreRasgoDialog> dialog, const QS
         return;
     }
     dialog->setBusy(true);
-    afterPaint([this, dialog, campo, rasgoId, nuevo, entrada] {
+    afterPaint(dialog, [this, dialog, campo, rasgoId, nuevo, entrada] {
         try {
             if (nuevo) {
                 stores().rasgos().addRasgo(m_grupoId, campo, entrada->nombre, entrada->porcentaje);
@@ -294,7 +294,7 @@ void TrimestrePage::confirmDeleteRasgo(const QString& rasgoId) {
         if (!guard)
             return;
         guard->setBusy(true);
-        afterPaint([this, guard, rasgoId] {
+        afterPaint(guard, [this, guard, rasgoId] {
             try {
                 const std::optional<RasgoEvaluacion> actual = rasgoPorId(rasgoId);
                 if (!actual)

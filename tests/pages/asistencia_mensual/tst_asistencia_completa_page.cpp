@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include <functional>
+
 using namespace rectest;
 
 namespace {
@@ -68,6 +70,36 @@ QList<Asistencia> storedOn(const Grupo& grupo, const QDate& day) {
     return result;
 }
 
+// What the grid shows at the moment the store has taken the save: the
+// write blocks the event loop, so "Guardando..." must have been painted
+// before it. `during` runs there too.
+struct DuringWrite {
+    bool seen = false;
+    bool saving = false;
+    bool busy = false;
+    int paints = 0;
+};
+
+DuringWrite saveWatching(AsistenciaTabView* view, const std::function<void()>& during = {}) {
+    DuringWrite at;
+    screentest::PaintCounter paints(view->saveButton());
+    const QMetaObject::Connection watch =
+        QObject::connect(&AppStores::current().asistencias(), &AsistenciaProvider::changed, view, [&] {
+            if (at.seen)
+                return;
+            at.seen = true;
+            at.saving = view->isSaving();
+            at.busy = view->saveButton()->isBusy();
+            at.paints = paints.count();
+            if (during)
+                during();
+        });
+    view->guardarCambios();
+    settle();
+    QObject::disconnect(watch);
+    return at;
+}
+
 } // namespace
 
 class TestAsistenciaCompletaPage : public QObject {
@@ -103,10 +135,11 @@ private Q_SLOTS:
         QCOMPARE(letter(view, 0, 3), QStringLiteral("P"));
         QVERIFY(pending(view, 0, 3));
 
-        view->guardarCambios();
-        QVERIFY(view->isSaving());
-        QVERIFY(view->saveButton()->isBusy());
-        settle();
+        const DuringWrite at = saveWatching(view);
+        QVERIFY(at.seen);
+        QVERIFY(at.saving);
+        QVERIFY(at.busy);
+        QVERIFY2(at.paints >= 1, "\"Guardando...\" was not painted before the write");
         QVERIFY(!view->isSaving());
         QVERIFY(!view->saveButton()->isEnabled());
         QCOMPARE(barText(view), QStringLiteral("Pase de lista del mes guardado correctamente"));
@@ -273,11 +306,14 @@ private Q_SLOTS:
         const Clase c = clase(1);
         AsistenciaTabView* view = open(f, c.grupo);
         tap(view, 0, 3);
-        view->guardarCambios();
-        QVERIFY(view->isSaving());
-        view->cambiarMes(1);
-        view->irAHoy();
-        view->tapCell(0, 3);
+        // Pressed while the write runs (the store notifies from inside it).
+        const DuringWrite at = saveWatching(view, [view] {
+            view->cambiarMes(1);
+            view->irAHoy();
+            view->tapCell(0, 3);
+            view->guardarCambios();
+        });
+        QVERIFY(at.saving);
         QCOMPARE(view->monthLabel()->text(), QStringLiteral("Marzo 2025"));
         QCOMPARE(letter(view, 0, 4), QStringLiteral("P"));
         settle();

@@ -357,10 +357,26 @@ private Q_SLOTS:
         type(form->field(QStringLiteral("nombres")), QStringLiteral("Ana"));
         type(form->field(QStringLiteral("apellidoPaterno")), QStringLiteral("Aké"));
         qobject_cast<OutlinedDropdown*>(form->field(QStringLiteral("genero")))->setValue(QStringLiteral("Femenino"));
+        // The write blocks the event loop: the busy button is on the screen
+        // before it, and a second press that reaches the form meanwhile
+        // (the store notifies from inside the write) adds nothing.
+        QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+        screentest::PaintCounter paints(form->saveButton());
+        int paintsAtWrite = -1;
+        bool busyAtWrite = false;
+        bool enabledAtWrite = true;
+        connect(&AppStores::current().alumnos(), &AlumnoProvider::changed, form, [&] {
+            if (paintsAtWrite >= 0)
+                return;
+            paintsAtWrite = paints.count();
+            busyAtWrite = form->saveButton()->isBusy();
+            enabledAtWrite = form->saveButton()->isEnabled();
+            form->guardar();
+        });
         form->guardar();
-        QVERIFY(form->saveButton()->isBusy());
-        QVERIFY(!form->saveButton()->isEnabled());
-        form->guardar();
+        QVERIFY2(paintsAtWrite >= 1, "the busy button was not painted before the write");
+        QVERIFY(busyAtWrite);
+        QVERIFY(!enabledAtWrite);
         settle();
         QCOMPARE(storedAlumnos(g).size(), 1);
         QCOMPARE(barText(page), QStringLiteral("Alumno matriculado correctamente"));

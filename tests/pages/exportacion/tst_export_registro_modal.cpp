@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 using namespace exporttest;
 
 namespace {
@@ -93,11 +95,33 @@ ExportRegistroModal* TstExportRegistroModal::open(int trimestre) {
 void TstExportRegistroModal::save(ExportRegistroModal* dlg) {
     QPointer<ExportRegistroModal> guard(dlg);
     auto* button = dlg->findChild<BusyButton*>(QStringLiteral("guardarReporteButton"));
+    auto* cancel = dlg->findChild<QPushButton*>(QStringLiteral("cancelarButton"));
     QVERIFY(button->isEnabled());
+    // The record is read on the interface thread: "Generando..." is on the
+    // screen, and "Cancelar" out of reach, when the first store loads.
+    screentest::PaintCounter paints(button);
+    struct {
+        bool seen = false;
+        bool busy = false;
+        bool cancelEnabled = true;
+        int paints = 0;
+    } atRead;
+    const QMetaObject::Connection watch =
+        connect(&AppStores::current().rasgos(), &RasgoEvaluacionProvider::changed, dlg, [&] {
+            if (std::exchange(atRead.seen, true))
+                return;
+            atRead.busy = button->isBusy();
+            atRead.cancelEnabled = cancel->isEnabled();
+            atRead.paints = paints.count();
+        });
     button->click();
-    QVERIFY(button->isBusy());
-    QVERIFY(!dlg->findChild<QPushButton*>(QStringLiteral("cancelarButton"))->isEnabled());
     QVERIFY(synctest::spinUntil([&] { return !guard || !guard->state().generating; }, 60000));
+    disconnect(watch);
+    if (atRead.seen) {
+        QVERIFY(atRead.busy);
+        QVERIFY(!atRead.cancelEnabled);
+        QVERIFY2(atRead.paints >= 1, "\"Generando...\" was not painted before the record was read");
+    }
     settle();
 }
 
