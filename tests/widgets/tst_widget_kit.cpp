@@ -9,14 +9,17 @@
 #include "widgets/circular_spinner.h"
 #include "widgets/material_icons.h"
 #include "widgets/network_image.h"
+#include "widgets/paint_first.h"
 #include "widgets/shimmer.h"
 
 #include "engine/messenger.h"
 #include "plugins/preference_store/preference_store_host.h"
 
+#include <QAnimationDriver>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -128,6 +131,105 @@ private slots:
         QVERIFY(qApp->styleSheet().contains(to.name()));
         QVERIFY(countPixels(bar.grab().toImage(), to, 2) > 300 * 40);
         theme->apply(appThemes().front(), false);
+    }
+
+    // The end of a blend is told once the blend has stopped, whatever the
+    // frames were, so that what is built with the primary colour can be
+    // built again; a blend cut short by a palette put at once is over too.
+    void theEndOfABlendIsHeardOnceItHasStopped() {
+        struct Driver : QAnimationDriver {
+            qint64 time = 0;
+            qint64 elapsed() const override { return time; }
+            void step(int ms) {
+                time += ms;
+                advance();
+            }
+        } driver;
+        driver.install();
+        auto* theme = AppTheme::instance();
+        theme->apply(appThemes().front(), false);
+        const QColor to(0xFF1B5E38);
+        QList<bool> stepsWhileRunning;
+        QList<QColor> settled;
+        QList<bool> settledWhileRunning;
+        const auto steps = connect(theme, &AppTheme::primaryChanged, this,
+                                   [&] { stepsWhileRunning.append(theme->isAnimating()); });
+        const auto ends = connect(theme, &AppTheme::primarySettled, this, [&](const QColor& c) {
+            settled.append(c);
+            settledWhileRunning.append(theme->isAnimating());
+        });
+        // One late frame to the end, and then frame by frame.
+        for (const int frame : {AppTheme::changeDurationMs, 16}) {
+            stepsWhileRunning.clear();
+            settled.clear();
+            theme->apply(appThemes().at(2), true);
+            for (int i = 0; i < 40 && theme->isAnimating(); ++i) {
+                QCoreApplication::processEvents();
+                driver.step(frame);
+            }
+            QVERIFY(!theme->isAnimating());
+            QCOMPARE(settled, QList<QColor>{to});
+            QCOMPARE(settledWhileRunning.last(), false);
+            QCOMPARE(theme->primary(), to);
+            QCOMPARE(stepsWhileRunning.last(), false); // the final colour
+            theme->apply(appThemes().front(), false);
+        }
+        settled.clear();
+        theme->apply(appThemes().at(1), true);
+        QCoreApplication::processEvents();
+        driver.step(60);
+        QVERIFY(theme->isAnimating());
+        theme->apply(appThemes().at(1), false);
+        QCOMPARE(settled, QList<QColor>{QColor(0xFF1A4A7A)});
+        disconnect(steps);
+        disconnect(ends);
+        driver.uninstall();
+        theme->apply(appThemes().front(), false);
+    }
+
+    // Blocking work behind a busy state runs once that state is painted; a
+    // screen's load, once after its first paint, never before it is shown.
+    void paintFirstRunsWorkAfterThePaint() {
+        QWidget window;
+        window.resize(200, 100);
+        auto* busy = new QPushButton(QStringLiteral("Guardar"), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        int paintsAtWork = -1;
+        {
+            struct Counter : QObject {
+                int n = 0;
+                bool eventFilter(QObject*, QEvent* e) override {
+                    n += e->type() == QEvent::Paint;
+                    return false;
+                }
+            } counter;
+            busy->installEventFilter(&counter);
+            busy->setText(QStringLiteral("Guardando..."));
+            PaintFirst::runAfterBusyPaint(busy, [&] { paintsAtWork = counter.n; });
+            QVERIFY(paintsAtWork >= 1);
+
+            QWidget page;
+            page.resize(200, 100);
+            auto* inner = new QLabel(QStringLiteral("Cargando"), &page);
+            inner->installEventFilter(&counter);
+            int loads = 0;
+            int paintsAtLoad = -1;
+            PaintFirst::runAfterFirstPaint(&page, [&] {
+                ++loads;
+                paintsAtLoad = counter.n;
+            });
+            counter.n = 0;
+            QTest::qWait(50);
+            QCOMPARE(loads, 0); // never shown, never painted
+            page.show();
+            QTRY_COMPARE(loads, 1);
+            QVERIFY(paintsAtLoad >= 1);
+            page.update();
+            QTest::qWait(50);
+            QCOMPARE(loads, 1);
+        }
     }
 
     void followsTheThemeStore() {

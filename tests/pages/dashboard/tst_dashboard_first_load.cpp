@@ -8,6 +8,7 @@
 
 #include "fixtures/sync/local_cloud_fixture.h"
 #include "pages/dashboard/suspend_dialog.h"
+#include "providers/grupo_provider.h"
 #include "services/demo_seeder_service.h"
 #include "services/preferences_service.h"
 #include "widgets/outlined_text_field.h"
@@ -58,6 +59,35 @@ class TestDashboardFirstLoad : public QObject {
 private slots:
     void initTestCase() { installLook(); }
     void cleanup() { SyncService::resetForTesting(); }
+
+    // The first load reads the whole record and blocks the event loop: it
+    // starts once, after the page and its spinner have been painted.
+    void firstLoadStartsAfterTheFirstFrame() {
+        UiFixture ui;
+        pinToday(QDate(2025, 3, 12));
+        const CentroTrabajo centro = addCentro(QStringLiteral("Escuela"));
+        addGrupo(centro, QStringLiteral("1º"), QStringLiteral("A"));
+        auto* page = new DashboardPage;
+        screentest::PaintCounter pagePaints(page);
+        screentest::PaintCounter spinnerPaints(page->findChild<QWidget*>(QStringLiteral("dashboardSpinner")));
+        int pageAtLoad = -1;
+        int spinnerAtLoad = -1;
+        int loads = 0;
+        connect(&ui.stores->grupos(), &GrupoProvider::changed, page, [&] {
+            if (pageAtLoad < 0) {
+                pageAtLoad = pagePaints.count();
+                spinnerAtLoad = spinnerPaints.count();
+            }
+        });
+        connect(page, &DashboardPage::firstLoadFinished, page, [&] { ++loads; });
+        ui.navigator->push(page);
+        QVERIFY(page->isLoading());
+        QVERIFY(synctest::spinUntil([page] { return !page->isLoading(); }, 30000));
+        QVERIFY2(pageAtLoad >= 1, "the dashboard was not painted before its first load");
+        QVERIFY2(spinnerAtLoad >= 1, "the spinner was not painted before the first load");
+        settle();
+        QCOMPARE(loads, 1);
+    }
 
     void firstLoad_data() {
         QTest::addColumn<bool>("cloudHasRecord");

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 
 #include <cmath>
 
@@ -124,6 +125,70 @@ class TestTrimestrePage : public QObject {
 private slots:
     void initTestCase() { installLook(); }
     void cleanup() { closeDialogs(); }
+
+    // The load blocks the event loop: it starts once, after the page and
+    // its spinner have been painted, and the cards' "Calculando..." is
+    // painted before the attendance is counted.
+    void loadsOnceAfterTheFirstFrame() {
+        UiFixture ui;
+        pinToday(kToday);
+        const Grupo g = addGrupo();
+        addAlumno(g, QStringLiteral("Aguilar"), QStringLiteral("Ana"));
+        auto* page = new TrimestrePage(g.id, g.nombreGenerado(), 2);
+        screentest::PaintCounter pagePaints(page);
+        screentest::PaintCounter spinnerPaints(page->findChild<QWidget*>(QStringLiteral("trimestreSpinner")));
+        int pagePaintsAtLoad = -1;
+        int spinnerPaintsAtLoad = -1;
+        connect(&ui.stores->rasgos(), &RasgoEvaluacionProvider::changed, page, [&] {
+            if (pagePaintsAtLoad < 0) {
+                pagePaintsAtLoad = pagePaints.count();
+                spinnerPaintsAtLoad = spinnerPaints.count();
+            }
+        });
+        QSignalSpy loads(page, &TrimestrePage::loadFinished);
+        ui.navigator->push(page);
+        QVERIFY(!page->isLoadFinished());
+        QVERIFY(synctest::spinUntil([page] { return page->isLoadFinished(); }, 10000));
+        QVERIFY2(pagePaintsAtLoad >= 1, "the page was not painted before its load");
+        QVERIFY2(spinnerPaintsAtLoad >= 1, "the spinner was not painted before the load");
+        // Whatever the cards showed while the attendance was counted.
+        QVERIFY(synctest::spinUntil([page] { return !page->isAsistenciaLoading(); }, 10000));
+        settle();
+        // Covered and shown again, the page does not load again.
+        auto* cover = new QWidget;
+        ui.navigator->push(cover);
+        settle();
+        ui.navigator->pop();
+        settle();
+        QCOMPARE(loads.count(), 1);
+    }
+
+    // A grade's write blocks the event loop: the dialog's busy button is
+    // on the screen before it.
+    void gradeBusyButtonIsPaintedBeforeTheWrite() {
+        UiFixture ui;
+        pinToday(kToday);
+        Fixture f;
+        TrimestrePage* page = openTrimestre(ui, f.grupo, 2);
+        CalificacionDialog* dialog = openGradeDialog(page, f.examen.id, 1);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->calificacionField()->lineEdit()->setText(QStringLiteral("9"));
+        screentest::PaintCounter paints(dialog->confirmButton());
+        int paintsAtWrite = -1;
+        bool busyAtWrite = false;
+        connect(&ui.stores->calificaciones(), &CalificacionProvider::changed, page, [&] {
+            if (paintsAtWrite < 0) {
+                paintsAtWrite = paints.count();
+                busyAtWrite = dialog->isBusy();
+            }
+        });
+        dialog->confirmButton()->click();
+        settle();
+        QVERIFY(busyAtWrite);
+        QVERIFY2(paintsAtWrite >= 1, "the busy button was not painted before the write");
+        QVERIFY(valores(f.examen).contains(9.0));
+    }
 
     // A new group gets the default traits; every field starts empty.
     void newGroupHasDefaultTraitsAndNoActivities() {
