@@ -9,6 +9,7 @@
 #include "pages/asistencia_mensual/asistencia_grid_model.h"
 #include "pages/asistencia_mensual/asistencia_grid_view.h"
 #include "providers/alumno_provider.h"
+#include "providers/asistencia_provider.h"
 #include "providers/calendario_provider.h"
 #include "repositories/local_calendario_repository.h"
 
@@ -16,6 +17,8 @@
 #include <QHelpEvent>
 #include <QTimer>
 #include <QToolTip>
+
+#include <utility>
 
 using namespace rectest;
 
@@ -92,9 +95,17 @@ int main(int argc, char** argv) {
         save(&f.window, QStringLiteral("grid-pending"));
         view->moveSlider(0.6);
         save(&f.window, QStringLiteral("grid-slider"));
+        // While the write runs: the store notifies from inside it.
+        bool saving = false;
+        const QMetaObject::Connection during = QObject::connect(
+            &AppStores::current().asistencias(), &AsistenciaProvider::changed, &f.window, [&] {
+                if (std::exchange(saving, true))
+                    return;
+                f.window.grab().save(
+                    QDir::temp().filePath(QStringLiteral("asistencia-shots/grid-saving.png")));
+            });
         view->guardarCambios();
-        // Before the write runs on the next turn of the event loop.
-        f.window.grab().save(QDir::temp().filePath(QStringLiteral("asistencia-shots/grid-saving.png")));
+        QObject::disconnect(during);
         settle();
         save(&f.window, QStringLiteral("grid-saved"));
         // A tooltip of a suspended day, shown as typed.
