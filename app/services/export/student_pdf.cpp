@@ -57,6 +57,17 @@ struct CellText {
     std::unique_ptr<QTextLayout> layout;
     QList<qreal> tops; // of each line, from the first line's top
     qreal height = 0;  // of all lines
+
+    int lines() const { return int(tops.size()); }
+    // Where line i starts; the end of the text for i = lines().
+    qreal top(int i) const { return i < lines() ? tops.at(i) : height; }
+    // The end of the lines from `from` on that fit in `room`.
+    int fitting(int from, qreal room) const {
+        int n = from;
+        while (n < lines() && top(n + 1) - top(from) <= room)
+            ++n;
+        return n;
+    }
 };
 
 CellText layOut(const QString& text, const QFont& font, qreal width, Qt::Alignment align,
@@ -151,67 +162,52 @@ QByteArray studentPdf(const RegistroDatos& datos, bool withStudents) {
                 // between lines, each piece with its own borders.
                 if (y + content + 2 * padding > height + slack && y > 0 && content + 2 * padding <= height)
                     newPage();
-                std::vector<int> next(cells.size(), 0);
+                std::vector<int> from(cells.size(), 0); // each cell's first line not yet drawn
                 for (;;) {
-                    qreal rest = 0; // of the lines still to draw, tallest cell
+                    qreal rest = 0; // the tallest of the cells' undrawn lines
                     for (size_t c = 0; c < cells.size(); ++c)
-                        if (next[c] < cells[c].tops.size())
-                            rest = std::max(rest, cells[c].height - cells[c].tops.at(next[c]));
+                        rest = std::max(rest, cells[c].height - cells[c].top(from[c]));
                     const bool last = y + rest + 2 * padding <= height + slack;
-                    const qreal room = height - y - 2 * padding;
-                    std::vector<int> upTo(cells.size());
-                    bool any = false;
+                    std::vector<int> to(cells.size());
+                    bool progress = false;
                     for (size_t c = 0; c < cells.size(); ++c) {
-                        const CellText& cell = cells[c];
-                        int n = next[c];
-                        if (last) {
-                            n = int(cell.tops.size());
-                        } else {
-                            const qreal top = n < cell.tops.size() ? cell.tops.at(n) : 0;
-                            while (n < cell.tops.size() &&
-                                   (n + 1 < cell.tops.size() ? cell.tops.at(n + 1) : cell.height) - top <=
-                                       room + slack)
-                                ++n;
-                        }
-                        upTo[c] = n;
-                        any = any || n > next[c];
+                        to[c] = last ? cells[c].lines()
+                                     : cells[c].fitting(from[c], height - y - 2 * padding + slack);
+                        progress = progress || to[c] > from[c];
                     }
-                    if (!last && !any) {
+                    if (!last && !progress) {
                         if (y > 0) {
                             newPage();
                             continue;
                         }
                         // Not one line fits an empty page: one each, to go on.
                         for (size_t c = 0; c < cells.size(); ++c)
-                            upTo[c] = std::min<int>(next[c] + 1, int(cells[c].tops.size()));
+                            to[c] = std::min(from[c] + 1, cells[c].lines());
                     }
-                    const qreal pieceHeight = last ? rest + 2 * padding : height - y;
+                    const qreal piece = last ? rest + 2 * padding : height - y;
                     painter.setFont(font);
                     qreal x = 0;
                     for (size_t c = 0; c < cells.size(); ++c) {
-                        const QRectF box(x, y, widths.at(int(c)), pieceHeight);
+                        const CellText& cell = cells[c];
+                        const QRectF box(x, y, widths.at(int(c)), piece);
                         if (isHeader)
                             painter.fillRect(box, QColor(70, 161, 217));
                         painter.setPen(QPen(Qt::black, k)); // one point
                         painter.drawRect(box);
                         painter.setPen(isHeader ? Qt::white : Qt::black);
-                        const CellText& cell = cells[c];
-                        if (next[c] < upTo[c]) {
-                            const qreal from = cell.tops.at(next[c]);
-                            const qreal to = upTo[c] < cell.tops.size() ? cell.tops.at(upTo[c]) : cell.height;
-                            // Header texts sit in the middle of their cells.
-                            const qreal dy = isHeader ? (pieceHeight - 2 * padding - (to - from)) / 2 : 0;
-                            for (int i = next[c]; i < upTo[c]; ++i)
-                                cell.layout->lineAt(i).draw(&painter,
-                                                            QPointF(x + padding, y + padding + dy - from));
-                        }
+                        // Header texts sit in the middle of their cells.
+                        const qreal shown = cell.top(to[c]) - cell.top(from[c]);
+                        const qreal dy = isHeader ? (piece - 2 * padding - shown) / 2 : 0;
+                        for (int i = from[c]; i < to[c]; ++i)
+                            cell.layout->lineAt(i).draw(
+                                &painter, QPointF(x + padding, y + padding + dy - cell.top(from[c])));
                         x += widths.at(int(c));
                     }
-                    next = upTo;
                     if (last) {
-                        y += pieceHeight;
+                        y += piece;
                         return;
                     }
+                    from = to;
                     newPage();
                 }
             };

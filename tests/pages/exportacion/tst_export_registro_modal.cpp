@@ -183,7 +183,13 @@ void TstExportRegistroModal::periodAndFolderPickers() {
 void TstExportRegistroModal::exportsOpensTheFolderAndCloses() {
     ExportRegistroModal* dlg = open(2);
     dlg->chooseFolder(m_dir->path());
-    QCOMPARE(text(dlg, "carpetaLabel"), m_dir->path());
+    // The whole path in the tip; on the label, cut with an ellipsis when
+    // it is wider than the panel (the temporary name's letters decide).
+    const auto* carpeta = dlg->findChild<QLabel*>(QStringLiteral("carpetaLabel"));
+    QCOMPARE(carpeta->toolTip(), m_dir->path());
+    QVERIFY2(carpeta->text() == m_dir->path() || (carpeta->text().endsWith(QChar(0x2026)) &&
+                                                  m_dir->path().startsWith(carpeta->text().chopped(1))),
+             qPrintable(carpeta->text()));
     dlg->findChild<OutlinedDropdown*>(QStringLiteral("formatoAlumnos"))->comboBox()->setCurrentIndex(1);
     QPointer<ExportRegistroModal> guard(dlg);
     save(dlg);
