@@ -1,5 +1,6 @@
 #include "services/export_service.h"
 
+#include "services/export/file_output.h"
 #include "services/export/name_format.h"
 #include "services/export/sheet_builders.h"
 #include "services/export/student_lists.h"
@@ -179,9 +180,15 @@ std::optional<QString> ExportService::exportar(const ExportRequest& request) {
         const QString ext = extensionFor(request.formato);
         const RegistroDatos datos = prepararDatos(request);
 
+        // Work files an earlier export could not clean up (it was killed,
+        // or its folder moved away) would stay for good.
+        removeStaleParts(folder);
+
         // Built beside its final place and moved there whole, so a failure
-        // never leaves a partial file and no file is ever replaced.
-        QTemporaryFile temp(folder + QStringLiteral("/.Registro-XXXXXX.part"));
+        // never leaves a partial file and no file is ever replaced. Every
+        // writer has synced and checked its file before the move; on any
+        // failure the work file goes with `temp`.
+        QTemporaryFile temp(folder + QLatin1Char('/') + QLatin1String(kPartTemplate));
         if (!temp.open())
             throw std::runtime_error(
                 QString(QStringLiteral("No se pudo escribir en ") + folder + QStringLiteral(": ") + temp.errorString())
@@ -198,6 +205,7 @@ std::optional<QString> ExportService::exportar(const ExportRequest& request) {
         else
             writeXlsx(buildWorkbook(request, datos), tempPath);
         firstFreeMove(tempPath, folder, baseFileName(request.grupoNombre, request.trimestre), ext);
+        syncFolder(folder);
         return folder;
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("Error al exportar: ") + QString::fromUtf8(e.what());

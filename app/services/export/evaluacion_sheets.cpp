@@ -1,5 +1,6 @@
 #include "services/export/name_format.h"
 #include "services/export/sheet_builders.h"
+#include "services/export/xml_text.h"
 
 #include <QHash>
 
@@ -41,13 +42,17 @@ FieldStyles fieldStyles(const QString& suffix) {
     f.dataCenter.borderColor = 0x000000;
     f.dataLeft = bordered(QStringLiteral("dataLeft_") + suffix, HAlign::left);
     f.boldCenter = bordered(QStringLiteral("boldCenter_") + suffix, HAlign::center, true);
-    f.metaLabel = bordered(QStringLiteral("metaLabelStyle_") + suffix, HAlign::left, true).withBackground(0xE7ECEF);
+    f.metaLabel =
+        bordered(QStringLiteral("metaLabelStyle_") + suffix, HAlign::left, true).withBackground(0xE7ECEF);
     f.metaLabel.borderColor = 0xD0D5DD;
     f.metaVal = bordered(QStringLiteral("metaValStyle_") + suffix, HAlign::left).withBackground(0xF4F7F9);
     f.metaVal.borderColor = 0xD0D5DD;
-    f.trimestre = bordered(QStringLiteral("trimestreStyle_") + suffix, HAlign::center, true).withBackground(0xD9D9D9);
-    f.summaryLabel = bordered(QStringLiteral("summaryLabel_") + suffix, HAlign::right, true).withBackground(0xF2F2F2);
-    f.summaryVal = bordered(QStringLiteral("summaryVal_") + suffix, HAlign::center, true).withBackground(0xE9ECEF);
+    f.trimestre =
+        bordered(QStringLiteral("trimestreStyle_") + suffix, HAlign::center, true).withBackground(0xD9D9D9);
+    f.summaryLabel =
+        bordered(QStringLiteral("summaryLabel_") + suffix, HAlign::right, true).withBackground(0xF2F2F2);
+    f.summaryVal =
+        bordered(QStringLiteral("summaryVal_") + suffix, HAlign::center, true).withBackground(0xE9ECEF);
     return f;
 }
 
@@ -64,7 +69,8 @@ struct TraitLayout {
 void writeMetadata(SheetModel& s, const FieldStyles& st, int row, const QString& label, const QString& value,
                    int valueLastCol) {
     s.merge({row, 1, row, 2}, label, st.metaLabel);
-    s.mergeOrWrite({row, 3, row, std::max(3, valueLastCol)}, QStringLiteral("  ") + value.toUpper(), st.metaVal);
+    s.mergeOrWrite({row, 3, row, std::max(3, valueLastCol)}, QStringLiteral("  ") + value.toUpper(),
+                   st.metaVal);
     s.setRowHeight(row, 22);
 }
 
@@ -115,8 +121,8 @@ FieldResult buildFieldSheet(WorkbookModel& wb, const RegistroDatos& d, const QSt
     QStringList taken = wb.sheetNames();
     taken += reserved;
     FieldResult result;
-    result.sheetName = WorkbookModel::uniqueSheetName(getShortenedCampoName(campo), taken,
-                                                      QStringLiteral("CAMPO"));
+    result.sheetName =
+        WorkbookModel::uniqueSheetName(getShortenedCampoName(campo), taken, QStringLiteral("CAMPO"));
     result.tabColor = kTabColors[position % 8];
     SheetModel& s = wb.addSheet(result.sheetName);
     s.setLandscape(true);
@@ -139,15 +145,18 @@ FieldResult buildFieldSheet(WorkbookModel& wb, const RegistroDatos& d, const QSt
     for (int i = 0; i < T; ++i) {
         const TraitLayout& t = traits.at(i);
         const QRgb c = kTraitColors[i % 6];
-        s.mergeOrWrite({H + 4, t.firstCol, H + 4, t.lastCol}, t.rasgo->nombre.toUpper(), st.boldCenter.withBackground(c));
+        s.mergeOrWrite({H + 4, t.firstCol, H + 4, t.lastCol}, t.rasgo->nombre.toUpper(),
+                       st.boldCenter.withBackground(c));
         for (int k = 0; k < t.activityCols; ++k)
             s.write(H + 5, t.firstCol + k, QString::number(k + 1), st.boldCenter.withBackground(0xF2F2F2));
-        s.write(H + 5, t.promCol, QStringLiteral("PROMEDIO"), st.boldCenter.wrapped().withBackground(0xFFF2CC));
+        s.write(H + 5, t.promCol, QStringLiteral("PROMEDIO"),
+                st.boldCenter.wrapped().withBackground(0xFFF2CC));
         if (t.calfCol)
-            s.write(H + 5, t.calfCol, QStringLiteral("CALF."), st.boldCenter.wrapped().withBackground(0xDDEBF7));
+            s.write(H + 5, t.calfCol, QStringLiteral("CALF."),
+                    st.boldCenter.wrapped().withBackground(0xDDEBF7));
 
         const int w = nameWidth(t.rasgo->nombre);
-        const int base = mode == DetailMode::compacto  ? 75
+        const int base = mode == DetailMode::compacto   ? 75
                          : mode == DetailMode::resumido ? 135
                                                         : 135 + 35 * t.activityCols;
         const int columns = t.lastCol - t.firstCol + 1;
@@ -210,14 +219,17 @@ FieldResult buildFieldSheet(WorkbookModel& wb, const RegistroDatos& d, const QSt
             }
             if (mode == DetailMode::detallado && t.actividades.isEmpty())
                 s.write(row, t.firstCol, QString(), st.dataCenter);
-            const double peso = t.rasgo->porcentaje / 100.0;
-            divisor += peso;
+            // Mean times percentage, then divided by 100, in this order: a
+            // weight taken first as a fraction (0.35 is a hair under) puts
+            // marks such as 7.0 at 35 % on the other side of a half.
+            divisor += t.rasgo->porcentaje / 100.0;
             if (n > 0) {
                 const double mean = sum / n;
-                weighted += mean * peso;
+                const double calf = mean * t.rasgo->porcentaje / 100.0;
+                weighted += calf;
                 s.write(row, t.promCol, toPrecision(mean), st.dataCenter.withBackground(0xFFFFCC));
                 if (t.calfCol)
-                    s.write(row, t.calfCol, toPrecision(mean * peso), st.dataCenter.withBackground(0xE6F0FA));
+                    s.write(row, t.calfCol, toPrecision(calf), st.dataCenter.withBackground(0xE6F0FA));
             } else {
                 s.write(row, t.promCol, QString(), st.dataCenter.withBackground(0xFFFFCC));
                 if (t.calfCol)
@@ -232,7 +244,8 @@ FieldResult buildFieldSheet(WorkbookModel& wb, const RegistroDatos& d, const QSt
 
     const int fr = H + 6 + N;
     s.merge({fr, 1, fr, 2},
-            mode == DetailMode::detallado ? QStringLiteral("EVIDENCIAS") : QStringLiteral("RESUMEN DE RASGOS"),
+            mode == DetailMode::detallado ? QStringLiteral("EVIDENCIAS")
+                                          : QStringLiteral("RESUMEN DE RASGOS"),
             st.boldCenter);
     s.setRowHeight(fr, mode == DetailMode::detallado ? 120 : 30);
     // L..M take the group label below; every other footer cell of the
@@ -245,7 +258,8 @@ FieldResult buildFieldSheet(WorkbookModel& wb, const RegistroDatos& d, const QSt
     for (const TraitLayout& t : traits) {
         for (int k = 0; k < t.activityCols; ++k) {
             if (k < t.actividades.size())
-                footer(t.firstCol + k, t.actividades.at(k)->nombre.toUpper(), st.dataCenter.rotated(90).wrapped());
+                footer(t.firstCol + k, t.actividades.at(k)->nombre.toUpper(),
+                       st.dataCenter.rotated(90).wrapped());
             else
                 footer(t.firstCol + k, std::monostate{}, st.dataCenter);
         }
@@ -282,14 +296,18 @@ void buildPorCampos(WorkbookModel& wb, const RegistroDatos& d, const QList<Field
         st.borderColor = 0xD0D5DD;
         return st;
     };
-    const CellStyle headerDark = greyBorder(
-        bordered(QStringLiteral("headerDark_summary"), HAlign::center, true).withBackground(0x343A40).withFont(0xFFFFFF));
-    const CellStyle boxLabel = greyBorder(bordered(QStringLiteral("summaryBoxLabel_summary"), HAlign::left, true)).wrapped();
-    const CellStyle boxVal = greyBorder(bordered(QStringLiteral("summaryBoxVal_summary"), HAlign::center, true));
-    const CellStyle bottomLabel =
-        greyBorder(bordered(QStringLiteral("bottomTotalLabel_summary"), HAlign::left, true).withBackground(0xE9ECEF));
-    const CellStyle bottomVal =
-        greyBorder(bordered(QStringLiteral("bottomTotalVal_summary"), HAlign::center, true).withBackground(0xE9ECEF));
+    const CellStyle headerDark =
+        greyBorder(bordered(QStringLiteral("headerDark_summary"), HAlign::center, true)
+                       .withBackground(0x343A40)
+                       .withFont(0xFFFFFF));
+    const CellStyle boxLabel =
+        greyBorder(bordered(QStringLiteral("summaryBoxLabel_summary"), HAlign::left, true)).wrapped();
+    const CellStyle boxVal =
+        greyBorder(bordered(QStringLiteral("summaryBoxVal_summary"), HAlign::center, true));
+    const CellStyle bottomLabel = greyBorder(
+        bordered(QStringLiteral("bottomTotalLabel_summary"), HAlign::left, true).withBackground(0xE9ECEF));
+    const CellStyle bottomVal = greyBorder(
+        bordered(QStringLiteral("bottomTotalVal_summary"), HAlign::center, true).withBackground(0xE9ECEF));
     const FieldStyles meta = fieldStyles(sfx);
 
     const int F = int(fields.size());
@@ -301,7 +319,8 @@ void buildPorCampos(WorkbookModel& wb, const RegistroDatos& d, const QList<Field
     double sumMeans = 0.0;
     for (int i = 0; i < F; ++i) {
         const FieldResult& f = fields.at(i);
-        s.merge({2 + i, 6, 2 + i, 7}, QStringLiteral("  ") + f.sheetName, boxLabel.withBackground(f.tabColor));
+        s.merge({2 + i, 6, 2 + i, 7}, QStringLiteral("  ") + f.sheetName,
+                boxLabel.withBackground(f.tabColor));
         s.write(2 + i, 8, toPrecision(f.groupMean), boxVal.withBackground(f.tabColor));
         sumMeans += f.groupMean;
     }
@@ -324,7 +343,8 @@ void buildPorCampos(WorkbookModel& wb, const RegistroDatos& d, const QList<Field
     s.write(hr, 1, QStringLiteral("N°"), headerDark);
     s.write(hr, 2, QStringLiteral("NOMBRE"), headerDark);
     for (int i = 0; i < F; ++i) {
-        CellStyle fh = greyBorder(bordered(QStringLiteral("fieldHeader_") + QString::number(i) + QStringLiteral("_summary"),
+        CellStyle fh = greyBorder(bordered(QStringLiteral("fieldHeader_") + QString::number(i) +
+                                               QStringLiteral("_summary"),
                                            HAlign::center, true))
                            .withBackground(fields.at(i).tabColor)
                            .withFont(0x000000)
@@ -338,7 +358,8 @@ void buildPorCampos(WorkbookModel& wb, const RegistroDatos& d, const QList<Field
         const Alumno& a = d.alumnos.at(k);
         const int row = hr + 1 + k;
         s.write(row, 1, double(k + 1), dataCenter.withBackground(0xDEEBF7));
-        s.write(row, 2, applyNameFormat(a.nombreCompleto(), d.formatoEvaluacion), dataLeft.withBackground(0xDEEBF7));
+        s.write(row, 2, applyNameFormat(a.nombreCompleto(), d.formatoEvaluacion),
+                dataLeft.withBackground(0xDEEBF7));
         double sum = 0.0;
         int count = 0;
         for (int i = 0; i < F; ++i) {
@@ -393,8 +414,9 @@ QString getShortenedCampoName(const QString& campo) {
         return QStringLiteral("ÉTICA, NAT. Y SOCIEDADES");
     if (t.contains(QLatin1String("HUMANO")))
         return QStringLiteral("HUMANO Y COMUNITARIO");
+    // Control characters go before the cut, so they take none of the 28.
     QString cleaned;
-    for (const QChar c : t)
+    for (const QChar c : withoutControlCharacters(t))
         if (!QStringView(u"\\/:*?[]").contains(c))
             cleaned += c;
     cleaned = cleaned.trimmed();

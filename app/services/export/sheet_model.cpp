@@ -1,5 +1,7 @@
 #include "services/export/sheet_model.h"
 
+#include "services/export/xml_text.h"
+
 namespace exportacion {
 
 namespace {
@@ -15,10 +17,11 @@ QString describe(const CellRange& r) {
 } // namespace
 
 QString CellStyle::formatKey() const {
-    return QStringList{colourText(background), colourText(fontColor), colourText(borderColor),
-                       QString::number(int(bold)), QString::number(int(wrap)), QString::number(int(border)),
-                       QString::number(int(halign)), QString::number(int(valign)), QString::number(rotation),
-                       numFormat}
+    return QStringList{colourText(background),       colourText(fontColor),
+                       colourText(borderColor),      QString::number(int(bold)),
+                       QString::number(int(wrap)),   QString::number(int(border)),
+                       QString::number(int(halign)), QString::number(int(valign)),
+                       QString::number(rotation),    numFormat}
         .join(QLatin1Char('|'));
 }
 
@@ -114,18 +117,10 @@ bool WorkbookModel::isValidSheetName(const QString& name) {
         return false;
     if (name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
         return false;
-    // A lone half of a surrogate pair is no character at all.
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= name.size() || !name.at(i + 1).isLowSurrogate())
-                return false;
-            ++i;
-        } else if (c.isLowSurrogate()) {
-            return false;
-        }
-    }
-    return true;
+    // The name is an attribute of the workbook's XML: a control character
+    // there (even a tab, which the reader turns into a space) or a lone
+    // surrogate half breaks the file or the name.
+    return withoutControlCharacters(name) == name;
 }
 
 namespace {
@@ -151,23 +146,12 @@ bool taken(const QString& name, const QStringList& names) {
 
 QString WorkbookModel::uniqueSheetName(const QString& wanted, const QStringList& takenNames,
                                        const QString& fallback) {
+    // What XML cannot hold goes first, so the clash check and the " (2)"
+    // suffixes see the name that will be written.
     QString base;
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        const QChar c = wanted.at(i);
-        if (QStringView(u"[]:*?/\\").contains(c))
-            continue;
-        // Drop a lone surrogate half rather than write a broken character.
-        if (c.isHighSurrogate()) {
-            if (i + 1 < wanted.size() && wanted.at(i + 1).isLowSurrogate()) {
-                base += c;
-                base += wanted.at(++i);
-            }
-            continue;
-        }
-        if (c.isLowSurrogate())
-            continue;
-        base += c;
-    }
+    for (const QChar c : withoutControlCharacters(wanted))
+        if (!QStringView(u"[]:*?/\\").contains(c))
+            base += c;
     auto tidy = [](QString s) {
         s = s.trimmed();
         while (s.startsWith(QLatin1Char('\'')) || s.endsWith(QLatin1Char('\''))) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QStringList>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <map>
@@ -20,7 +20,8 @@ namespace exportacion {
 
 class SheetModelError : public std::runtime_error {
 public:
-    explicit SheetModelError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit SheetModelError(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
 };
 
 enum class HAlign { none, left, center, right };
@@ -92,7 +93,8 @@ struct CellRange {
         return row >= firstRow && row <= lastRow && col >= firstCol && col <= lastCol;
     }
     bool meets(const CellRange& o) const {
-        return firstRow <= o.lastRow && o.firstRow <= lastRow && firstCol <= o.lastCol && o.firstCol <= lastCol;
+        return firstRow <= o.lastRow && o.firstRow <= lastRow && firstCol <= o.lastCol &&
+               o.firstCol <= lastCol;
     }
     friend bool operator==(const CellRange&, const CellRange&) = default;
 };
@@ -104,7 +106,8 @@ QString columnName(int col);
 class SheetModel {
 public:
     // An empty name stands for the writer's default sheet name.
-    explicit SheetModel(QString name = {}) : m_name(std::move(name)) {}
+    explicit SheetModel(QString name = {})
+        : m_name(std::move(name)) {}
 
     const QString& name() const { return m_name; }
     bool landscape() const { return m_landscape; }
@@ -165,10 +168,12 @@ public:
     const SheetModel* sheet(const QString& name) const;
 
     // A name a spreadsheet accepts: 1..31 UTF-16 units, none of []:*?/\,
-    // no apostrophe at either end, not "History".
+    // no control character, U+FFFE, U+FFFF or lone surrogate half, no
+    // apostrophe at either end, not "History".
     static bool isValidSheetName(const QString& name);
     // Makes `wanted` a valid name that none of `taken` (compared without
-    // case) has: forbidden characters dropped, apostrophes at the ends
+    // case) has: forbidden and control characters dropped (see
+    // isValidSheetName) before anything else, apostrophes at the ends
     // trimmed, a blank name replaced by `fallback`, cut to fit without
     // splitting a surrogate pair, and " (2)", " (3)", ... added on a clash.
     static QString uniqueSheetName(const QString& wanted, const QStringList& taken,

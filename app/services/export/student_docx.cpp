@@ -1,5 +1,8 @@
 #include "services/export/student_lists.h"
 
+#include "services/export/file_output.h"
+#include "services/export/xml_text.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -9,15 +12,14 @@ namespace exportacion {
 
 namespace {
 
-// Text as XML character data; characters XML 1.0 cannot hold become spaces.
+// Text as XML character data. What XML cannot hold becomes a blank, as in
+// every file of the export; a line break becomes a space as well, since
+// a run's text shows one as nothing.
 QString xmlText(const QString& text) {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 && u != u'\t')
-            out += QLatin1Char(' ');
-        else if (u == 0xFFFE || u == 0xFFFF)
+    for (const QChar c : xmlSafe(text)) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             out += QLatin1Char(' ');
         else if (c == QLatin1Char('&'))
             out += QStringLiteral("&amp;");
@@ -86,8 +88,9 @@ QString documentXml(const RegistroDatos& datos, bool withStudents) {
         auto row = [&](const QStringList& cells) {
             body += QStringLiteral("<w:tr>");
             for (int c = 0; c < cells.size(); ++c)
-                body += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"%1\" w:type=\"dxa\"/></w:tcPr>").arg(grid[c]) +
-                        paragraph(cells.at(c)) + QStringLiteral("</w:tc>");
+                body +=
+                    QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"%1\" w:type=\"dxa\"/></w:tcPr>").arg(grid[c]) +
+                    paragraph(cells.at(c)) + QStringLiteral("</w:tc>");
             body += QStringLiteral("</w:tr>");
         };
         row(studentListHeader());
@@ -99,9 +102,10 @@ QString documentXml(const RegistroDatos& datos, bool withStudents) {
     body += QStringLiteral("<w:p/><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
                            "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" "
                            "w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>");
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                          "<w:body>") +
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+               "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+               "<w:body>") +
            body + QStringLiteral("</w:body></w:document>");
 }
 
@@ -111,32 +115,59 @@ void writeStudentDocx(const RegistroDatos& datos, bool withStudents, const QStri
     // libzip keeps pointers to the buffers until zip_close.
     QList<QByteArray> parts{QByteArray(kContentTypes), QByteArray(kRootRels), QByteArray(kDocumentRels),
                             QByteArray(kStyles), documentXml(datos, withStudents).toUtf8()};
-    const char* names[] = {"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels", "word/styles.xml",
-                           "word/document.xml"};
-    int error = 0;
-    zip_t* zip = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    const char* names[] = {"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
+                           "word/styles.xml", "word/document.xml"};
+    // The package is made in memory and written by the checked writer: libzip
+    // on a path would write a work file of its own beside it.
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* package = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    zip_t* zip = package ? zip_open_from_source(package, ZIP_TRUNCATE, &ze) : nullptr;
     if (!zip) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
         const QString text = QString::fromUtf8(zip_error_strerror(&ze));
         zip_error_fini(&ze);
+        if (package)
+            zip_source_free(package);
         throw DocumentError(QStringLiteral("No se pudo crear el documento: ") + text);
     }
+    zip_error_fini(&ze);
+    // Kept past zip_close, which would free it: it holds the result.
+    zip_source_keep(package);
+    auto fail = [&](const QString& what, const QString& text) {
+        zip_source_free(package);
+        throw DocumentError(what + text);
+    };
     for (int i = 0; i < parts.size(); ++i) {
-        zip_source_t* src = zip_source_buffer(zip, parts.at(i).constData(), zip_uint64_t(parts.at(i).size()), 0);
+        zip_source_t* src =
+            zip_source_buffer(zip, parts.at(i).constData(), zip_uint64_t(parts.at(i).size()), 0);
         if (!src || zip_file_add(zip, names[i], src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             if (src)
                 zip_source_free(src);
             const QString text = QString::fromUtf8(zip_strerror(zip));
             zip_discard(zip);
-            throw DocumentError(QStringLiteral("No se pudo escribir el documento: ") + text);
+            fail(QStringLiteral("No se pudo escribir el documento: "), text);
         }
     }
     if (zip_close(zip) < 0) {
         const QString text = QString::fromUtf8(zip_strerror(zip));
         zip_discard(zip);
-        throw DocumentError(QStringLiteral("No se pudo guardar el documento: ") + text);
+        fail(QStringLiteral("No se pudo guardar el documento: "), text);
     }
+    QByteArray bytes;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    bool read =
+        zip_source_stat(package, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(package) == 0;
+    if (read) {
+        bytes.resize(qsizetype(st.size));
+        read = zip_source_read(package, bytes.data(), st.size) == zip_int64_t(st.size);
+        zip_source_close(package);
+    }
+    if (!read)
+        fail(QStringLiteral("No se pudo guardar el documento: "),
+             QString::fromUtf8(zip_error_strerror(zip_source_error(package))));
+    zip_source_free(package);
+    writeWholeFile(path, bytes);
 }
 
 } // namespace exportacion

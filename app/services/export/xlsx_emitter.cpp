@@ -1,5 +1,8 @@
 #include "services/export/xlsx_emitter.h"
 
+#include "services/export/file_output.h"
+#include "services/export/xml_text.h"
+
 #include <QHash>
 
 #include <xlsxwriter.h>
@@ -27,21 +30,29 @@ void check(lxw_error err, const char* what) {
 
 uint8_t alignOf(HAlign a) {
     switch (a) {
-    case HAlign::left: return LXW_ALIGN_LEFT;
-    case HAlign::center: return LXW_ALIGN_CENTER;
-    case HAlign::right: return LXW_ALIGN_RIGHT;
-    case HAlign::none: break;
+    case HAlign::left:
+        return LXW_ALIGN_LEFT;
+    case HAlign::center:
+        return LXW_ALIGN_CENTER;
+    case HAlign::right:
+        return LXW_ALIGN_RIGHT;
+    case HAlign::none:
+        break;
     }
     return LXW_ALIGN_NONE;
 }
 
+// The writer takes 0x000000 for "no colour" and writes automatic colour;
+// black has a value of its own.
 lxw_color_t colourOf(QRgb c) {
-    return lxw_color_t(c & 0xFFFFFFu);
+    const lxw_color_t rgb = c & 0xFFFFFFu;
+    return rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : rgb;
 }
 
 class Formats {
 public:
-    explicit Formats(lxw_workbook* wb) : m_wb(wb) {}
+    explicit Formats(lxw_workbook* wb)
+        : m_wb(wb) {}
 
     lxw_format* get(const std::optional<CellStyle>& style) {
         if (!style)
@@ -85,15 +96,19 @@ private:
 };
 
 // A cell holds at most 32,767 characters; the writer refuses a longer text
-// (and with it the whole export), so a long remark is cut instead.
-QByteArray cellText(const QString& text) {
+// (and with it the whole export), so a long remark is cut instead. The
+// writer puts the text into the XML as it is: what XML cannot hold becomes
+// a blank first.
+QByteArray cellText(const QString& raw) {
     constexpr qsizetype kMax = 32767;
+    const QString text = xmlSafe(raw);
     if (text.size() <= kMax)
         return text.toUtf8();
     QList<uint> codePoints = text.toUcs4();
     if (codePoints.size() > kMax)
         codePoints.resize(kMax);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), codePoints.size()).toUtf8();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), codePoints.size())
+        .toUtf8();
 }
 
 void writeValue(lxw_worksheet* ws, int row, int col, const Cell& cell, lxw_format* format) {
@@ -148,6 +163,7 @@ void writeXlsx(const WorkbookModel& workbook, const QString& path) {
     lxw_workbook* wb = handle.wb;
     handle.wb = nullptr;
     check(workbook_close(wb), "workbook_close");
+    confirmArchive(path);
 }
 
 } // namespace exportacion

@@ -7,9 +7,11 @@
 namespace exportacion {
 
 // Writes the workbook to `path` with libxlsxwriter: values as they are
-// (never formulas), one writer format per distinct cell style. Throws
-// SheetModelError with the writer's message when it fails; the caller owns
-// the file that may be left at `path`.
+// (never formulas), one writer format per distinct cell style, every text
+// made safe for XML. When it returns the file is synced and reads back
+// whole (see confirmArchive). Throws SheetModelError with the writer's
+// message, or OutputError; the caller owns the file that may be left at
+// `path`.
 void writeXlsx(const WorkbookModel& workbook, const QString& path);
 
 } // namespace exportacion

@@ -4,6 +4,7 @@
 
 #include "pages/exportacion/exportacion_test_support.h"
 #include "services/export/export_test_support.h"
+#include "services/export/full_folder.h"
 
 #include "providers/calificacion_provider.h"
 #include "providers/rasgo_evaluacion_provider.h"
@@ -58,6 +59,7 @@ private slots:
     void exportsOpensTheFolderAndCloses();
     void onlyTheGroupsStudents();
     void failedExportKeepsTheDialog();
+    void fullFolderKeepsTheDialog();
     void evaluationOffTouchesNoTraitStore();
     void unreadableTraitsEndTheWait();
 
@@ -86,7 +88,8 @@ void TstExportRegistroModal::cleanup() {
 }
 
 ExportRegistroModal* TstExportRegistroModal::open(int trimestre) {
-    auto* dlg = new ExportRegistroModal(QStringLiteral("g1"), QStringLiteral("2° B - 2024-2025"), trimestre, &m_ui->window);
+    auto* dlg = new ExportRegistroModal(QStringLiteral("g1"), QStringLiteral("2° B - 2024-2025"), trimestre,
+                                        &m_ui->window);
     dlg->open();
     settle();
     return dlg;
@@ -127,10 +130,12 @@ void TstExportRegistroModal::save(ExportRegistroModal* dlg) {
 
 void TstExportRegistroModal::opensOnTheTrimesterPeriod() {
     ExportRegistroModal* dlg = open(2);
-    QCOMPARE(text(dlg, "exportIntro"), QStringLiteral("Selecciona las secciones a incluir en el reporte del trimestre 2:"));
+    QCOMPARE(text(dlg, "exportIntro"),
+             QStringLiteral("Selecciona las secciones a incluir en el reporte del trimestre 2:"));
     QCOMPARE(text(dlg, "periodoLabel"), QStringLiteral("2/12/2024 al 14/3/2025"));
     QCOMPARE(text(dlg, "carpetaLabel"), QStringLiteral("Carpeta de Descargas (Predeterminada)"));
-    for (const char* name : {"seccionAlumnos", "seccionAsistencia", "seccionEvaluacion", "seccionConcentrado"})
+    for (const char* name :
+         {"seccionAlumnos", "seccionAsistencia", "seccionEvaluacion", "seccionConcentrado"})
         QVERIFY(card(dlg, name)->isChecked());
     QVERIFY(card(dlg, "seccionEvaluacion")->options()->isVisible());
     QVERIFY(radio(dlg, "formatoExcel")->isChecked());
@@ -191,7 +196,10 @@ void TstExportRegistroModal::periodAndFolderPickers() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error al seleccionar carpeta")));
     dlg->findChild<QPushButton*>(QStringLiteral("cambiarCarpetaButton"))->click();
     QVERIFY(synctest::spinUntil(
-        [&] { return MessageBarHost::of(dlg)->currentText().startsWith(QStringLiteral("Error al seleccionar carpeta: ")); },
+        [&] {
+            return MessageBarHost::of(dlg)->currentText().startsWith(
+                QStringLiteral("Error al seleccionar carpeta: "));
+        },
         5000));
     QCOMPARE(dlg->state().carpeta, std::optional<QString>(m_dir->path()));
 }
@@ -199,25 +207,37 @@ void TstExportRegistroModal::periodAndFolderPickers() {
 void TstExportRegistroModal::exportsOpensTheFolderAndCloses() {
     ExportRegistroModal* dlg = open(2);
     dlg->chooseFolder(m_dir->path());
-    QCOMPARE(text(dlg, "carpetaLabel"), m_dir->path());
+    // The whole path in the tip; on the label, cut with an ellipsis when
+    // it is wider than the panel (the temporary name's letters decide).
+    const auto* carpeta = dlg->findChild<QLabel*>(QStringLiteral("carpetaLabel"));
+    QCOMPARE(carpeta->toolTip(), m_dir->path());
+    QVERIFY2(carpeta->text() == m_dir->path() || (carpeta->text().endsWith(QChar(0x2026)) &&
+                                                  m_dir->path().startsWith(carpeta->text().chopped(1))),
+             qPrintable(carpeta->text()));
     dlg->findChild<OutlinedDropdown*>(QStringLiteral("formatoAlumnos"))->comboBox()->setCurrentIndex(1);
     QPointer<ExportRegistroModal> guard(dlg);
     save(dlg);
     QVERIFY(synctest::spinUntil([&] { return !guard || !guard->isVisible(); }, 5000));
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_dir->path())});
-    QCOMPARE(MessageBarHost::of(&m_ui->window)->currentText(), QStringLiteral("Registro generado con éxito en: ") + m_dir->path());
+    QCOMPARE(MessageBarHost::of(&m_ui->window)->currentText(),
+             QStringLiteral("Registro generado con éxito en: ") + m_dir->path());
 
-    const QJsonObject book = readBack(QStringLiteral("read_xlsx.py"), m_dir->filePath(QStringLiteral("Registro_2° B - 2024-2025_T2.xlsx")));
+    const QJsonObject book = readBack(QStringLiteral("read_xlsx.py"),
+                                      m_dir->filePath(QStringLiteral("Registro_2° B - 2024-2025_T2.xlsx")));
     const QStringList names = sheetNamesJson(book);
     QCOMPARE(names.first(), QStringLiteral("ALUMNOS"));
     QCOMPARE(names.last(), QStringLiteral("CONCENTRADO T2"));
     QVERIFY(names.contains(QStringLiteral("ASISTENCIAS")));
     // The group's default traits were made by the trait store: five fields.
     QVERIFY(names.contains(QStringLiteral("POR CAMPOS")));
-    const QJsonObject alumnos = sheetJson(book, QStringLiteral("ALUMNOS")).value(QStringLiteral("cells")).toObject();
-    QCOMPARE(alumnos.value(QStringLiteral("C6")).toObject().value(QStringLiteral("v")).toString(), QStringLiteral("Canul Pech Luis"));
-    QCOMPARE(alumnos.value(QStringLiteral("C8")).toObject().value(QStringLiteral("v")).toString(), QStringLiteral("Ruiz Eva"));
-    const QJsonObject conc = sheetJson(book, QStringLiteral("CONCENTRADO T2")).value(QStringLiteral("cells")).toObject();
+    const QJsonObject alumnos =
+        sheetJson(book, QStringLiteral("ALUMNOS")).value(QStringLiteral("cells")).toObject();
+    QCOMPARE(alumnos.value(QStringLiteral("C6")).toObject().value(QStringLiteral("v")).toString(),
+             QStringLiteral("Canul Pech Luis"));
+    QCOMPARE(alumnos.value(QStringLiteral("C8")).toObject().value(QStringLiteral("v")).toString(),
+             QStringLiteral("Ruiz Eva"));
+    const QJsonObject conc =
+        sheetJson(book, QStringLiteral("CONCENTRADO T2")).value(QStringLiteral("cells")).toObject();
     QCOMPARE(conc.value(QStringLiteral("A4")).toObject().value(QStringLiteral("v")).toString(),
              QStringLiteral("ESCUELA TELESECUNDARIA \"BENITO JUÁREZ\"   "));
     QCOMPARE(conc.value(QStringLiteral("A5")).toObject().value(QStringLiteral("v")).toString(),
@@ -233,7 +253,8 @@ void TstExportRegistroModal::onlyTheGroupsStudents() {
     click(dlg, "seccionEvaluacion");
     radio(dlg, "formatoWord")->click();
     save(dlg);
-    const QJsonObject doc = readBack(QStringLiteral("read_docx.py"), m_dir->filePath(QStringLiteral("Registro_2° B - 2024-2025_T2.docx")));
+    const QJsonObject doc = readBack(QStringLiteral("read_docx.py"),
+                                     m_dir->filePath(QStringLiteral("Registro_2° B - 2024-2025_T2.docx")));
     QCOMPARE(doc.value(QStringLiteral("tables")).toArray().at(0).toArray().size(), 1); // the header row alone
 }
 
@@ -248,16 +269,44 @@ void TstExportRegistroModal::failedExportKeepsTheDialog() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error al exportar: ")));
     save(dlg);
     QVERIFY(dlg->isVisible());
-    QCOMPARE(MessageBarHost::of(dlg)->currentText(), QStringLiteral("Error al generar el registro trimestral."));
+    QCOMPARE(MessageBarHost::of(dlg)->currentText(),
+             QStringLiteral("Error al generar el registro trimestral."));
     QVERIFY(dlg->findChild<BusyButton*>(QStringLiteral("guardarReporteButton"))->isEnabled());
     QVERIFY(!dlg->state().asistencia);
     QCOMPARE(dlg->state().carpeta, std::optional<QString>(file));
     QVERIFY(m_opened.isEmpty());
 }
 
+void TstExportRegistroModal::fullFolderKeepsTheDialog() {
+    // The disk fills up while the list is written: the teacher is told, and
+    // nothing half written stays in the folder.
+    FullFolder full(0);
+    ExportRegistroModal* dlg = open();
+    dlg->chooseFolder(full.path());
+    click(dlg, "seccionConcentrado");
+    click(dlg, "seccionEvaluacion");
+    click(dlg, "seccionAsistencia");
+    radio(dlg, "formatoPdf")->click();
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Error al exportar: No se pudo escribir")));
+    {
+        const auto limit = full.limit();
+        save(dlg);
+    }
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(MessageBarHost::of(dlg)->currentText(),
+             QStringLiteral("Error al generar el registro trimestral."));
+    QVERIFY(dlg->findChild<BusyButton*>(QStringLiteral("guardarReporteButton"))->isEnabled());
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(
+        QDir(full.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList());
+}
+
 void TstExportRegistroModal::evaluationOffTouchesNoTraitStore() {
     int gradeSignals = 0;
-    connect(&AppStores::current().calificaciones(), &CalificacionProvider::changed, this, [&] { ++gradeSignals; });
+    connect(&AppStores::current().calificaciones(), &CalificacionProvider::changed, this,
+            [&] { ++gradeSignals; });
     ExportRegistroModal* dlg = open();
     dlg->chooseFolder(m_dir->path());
     click(dlg, "seccionEvaluacion");
@@ -268,20 +317,23 @@ void TstExportRegistroModal::evaluationOffTouchesNoTraitStore() {
     // With the evaluation on but no activities, the grade store is not asked.
     dlg = open();
     dlg->chooseFolder(m_dir->path());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("CONCENTRADO_IDENTIFICACION_ESCUELA")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("CONCENTRADO_IDENTIFICACION_ESCUELA")));
     save(dlg);
     QVERIFY(m_ui->onDisk(LocalRasgoEvaluacionRepository::keyPrefix + QStringLiteral("g1")));
     QCOMPARE(gradeSignals, 0);
 }
 
 void TstExportRegistroModal::unreadableTraitsEndTheWait() {
-    m_ui->store(LocalRasgoEvaluacionRepository::keyPrefix + QStringLiteral("g1"), QStringLiteral("{no es json"));
+    m_ui->store(LocalRasgoEvaluacionRepository::keyPrefix + QStringLiteral("g1"),
+                QStringLiteral("{no es json"));
     ExportRegistroModal* dlg = open();
     dlg->chooseFolder(m_dir->path());
     save(dlg);
     QVERIFY(dlg->isVisible());
     QVERIFY(!dlg->state().generating);
-    QCOMPARE(MessageBarHost::of(dlg)->currentText(), QStringLiteral("Error al generar el registro trimestral."));
+    QCOMPARE(MessageBarHost::of(dlg)->currentText(),
+             QStringLiteral("Error al generar el registro trimestral."));
     QVERIFY(m_opened.isEmpty());
 }
 

@@ -1,11 +1,22 @@
 #!/usr/bin/python3
-"""Prints a workbook as JSON for the export tests: per sheet its cells (value
-and number format), merged ranges, column widths (characters), row heights
+"""Prints a workbook as JSON for the export tests: per sheet its cells (value,
+number format, font and left border colour), merged ranges, column widths (characters), row heights
 (points), tab colour and orientation, as openpyxl reads them back."""
 import json
 import sys
 
 import openpyxl
+
+
+def colour(c):
+    """"FFRRGGBB", "auto" for automatic colour, None when none is set."""
+    if c is None:
+        return None
+    if c.type == "rgb":
+        return c.rgb
+    if c.type == "auto" or c.auto:
+        return "auto"
+    return None
 
 
 def main(path):
@@ -23,6 +34,8 @@ def main(path):
                     "fmt": c.number_format,
                     "bold": bool(c.font.b),
                     "rot": c.alignment.textRotation or 0,
+                    "fc": colour(c.font.color),
+                    "bc": colour(c.border.left.color) if c.border.left.style else None,
                 }
         tab = ws.sheet_properties.tabColor
         out["sheets"].append({

@@ -2,9 +2,9 @@
 // attendance blocks, the evaluation sheets with "POR CAMPOS" and the
 // concentrate sheet, with the worked examples their layout rests on.
 
+#include "services/export/export_test_support.h"
 #include "services/export/name_format.h"
 #include "services/export/sheet_builders.h"
-#include "services/export/export_test_support.h"
 #include "utils/decimal_format.h"
 
 #include <QTest>
@@ -81,6 +81,8 @@ private slots:
     void workedExample();
     void missingTraitGradesStillCountInTheDivisor();
     void weightsSummingToEighty();
+    void weightedMarks_data();
+    void weightedMarks();
     void detailModes_data();
     void detailModes();
     void rowsFollowTheTraitCount_data();
@@ -118,9 +120,11 @@ void TstExportSheets::nameFormats_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("oración") << s("PÉREZ LÓPEZ ANA maría") << QStringLiteral("tipoOracion") << s("Pérez López Ana María");
+    QTest::newRow("oración") << s("PÉREZ LÓPEZ ANA maría") << QStringLiteral("tipoOracion")
+                             << s("Pérez López Ana María");
     QTest::newRow("double space") << s("ANA  MARÍA") << QStringLiteral("tipoOracion") << s("Ana  María");
-    QTest::newRow("mayúsculas") << s("Pérez López Ana maría") << QStringLiteral("mayusculas") << s("PÉREZ LÓPEZ ANA MARÍA");
+    QTest::newRow("mayúsculas") << s("Pérez López Ana maría") << QStringLiteral("mayusculas")
+                                << s("PÉREZ LÓPEZ ANA MARÍA");
     QTest::newRow("ñ") << s("núñez") << QStringLiteral("mayusculas") << s("NÚÑEZ");
     // The enum's printed form is no value name: it reads as upper case.
     QTest::newRow("printed enum") << s("Ana") << QStringLiteral("NameFormat.tipoOracion") << s("ANA");
@@ -135,7 +139,8 @@ void TstExportSheets::nameFormats() {
 
 void TstExportSheets::alumnosSheet() {
     RegistroDatos d;
-    Alumno a = alumno(QStringLiteral("a1"), QStringLiteral("Canul"), QStringLiteral("ana"), QStringLiteral("Pech"));
+    Alumno a =
+        alumno(QStringLiteral("a1"), QStringLiteral("Canul"), QStringLiteral("ana"), QStringLiteral("Pech"));
     a.matricula = QStringLiteral("M-01");
     a.edad = 13;
     a.curp = QStringLiteral("CAPA110101MQRNCN01");
@@ -158,7 +163,8 @@ void TstExportSheets::alumnosSheet() {
     QCOMPARE(styleAt(sheet, 6, 3), QString());
     QCOMPARE(styleAt(sheet, 7, 6), QStringLiteral("dataCenter"));
     QVERIFY(!sheet.cell(7, 6)->isNumber() && !sheet.cell(7, 6)->isText());
-    QCOMPARE(sheet.columnWidths(), (std::map<int, int>{{1, 40}, {2, 100}, {3, 200}, {4, 140}, {5, 90}, {6, 80}, {7, 180}}));
+    QCOMPARE(sheet.columnWidths(),
+             (std::map<int, int>{{1, 40}, {2, 100}, {3, 200}, {4, 140}, {5, 90}, {6, 80}, {7, 180}}));
 }
 
 void TstExportSheets::asistenciasBlocks_data() {
@@ -185,7 +191,8 @@ void TstExportSheets::asistenciasBlocks() {
     QFETCH(QStringList, titles);
     RegistroDatos d;
     for (int i = 0; i < students; ++i)
-        d.alumnos.append(alumno(QString::number(i), QStringLiteral("A") + QString::number(i), QStringLiteral("N")));
+        d.alumnos.append(
+            alumno(QString::number(i), QStringLiteral("A") + QString::number(i), QStringLiteral("N")));
     d.periodo = periodo(from, to);
     SheetModel sheet(QStringLiteral("ASISTENCIAS"));
     buildAsistenciasSheet(sheet, d);
@@ -205,10 +212,11 @@ void TstExportSheets::asistenciasMarks() {
                  alumno(QStringLiteral("a2"), QStringLiteral("Dzul"), QStringLiteral("luis"))};
     d.formatoAsistencia = QStringLiteral("tipoOracion");
     d.periodo = periodo(QDate(2024, 8, 30), QDate(2024, 9, 3));
-    d.asistencias = {marca(QStringLiteral("a1"), QDate(2024, 9, 2), EstadoAsistencia::falta),
-                     marca(QStringLiteral("a1"), QDate(2024, 9, 2), EstadoAsistencia::presente), // second: ignored
-                     marca(QStringLiteral("a1"), QDate(2024, 9, 3), EstadoAsistencia::retardo),
-                     marca(QStringLiteral("a2"), QDate(2024, 8, 30), EstadoAsistencia::justificado)};
+    d.asistencias = {
+        marca(QStringLiteral("a1"), QDate(2024, 9, 2), EstadoAsistencia::falta),
+        marca(QStringLiteral("a1"), QDate(2024, 9, 2), EstadoAsistencia::presente), // second: ignored
+        marca(QStringLiteral("a1"), QDate(2024, 9, 3), EstadoAsistencia::retardo),
+        marca(QStringLiteral("a2"), QDate(2024, 8, 30), EstadoAsistencia::justificado)};
     SheetModel sheet(QStringLiteral("ASISTENCIAS"));
     buildAsistenciasSheet(sheet, d);
     // September block from row 10: header row 11, students from row 12.
@@ -305,6 +313,70 @@ void TstExportSheets::weightsSummingToEighty() {
     QCOMPARE(shown(sh, QStringLiteral("G4")).toString(), QStringLiteral("100%"));
 }
 
+// CALF. is the trait mean times its percentage, divided by 100, and the
+// final mark the sum of those over the sum of the percentages over 100, in
+// that order: taking the weight first as a fraction (0.35 lies a hair under
+// 35 %) lands these marks on the other side of a half.
+void TstExportSheets::weightedMarks_data() {
+    QTest::addColumn<QList<int>>("porcentajes");
+    QTest::addColumn<QList<QList<double>>>("grades"); // per trait; none: not graded
+    QTest::addColumn<QStringList>("calf");
+    QTest::addColumn<double>("final");
+    using G = QList<QList<double>>;
+    QTest::newRow("7.0 at 35 %") << QList<int>{35} << G{{7.0}} << QStringList{s("2.5")} << 7.0;
+    QTest::newRow("mean 7.0 of 6 and 8 at 35 %")
+        << QList<int>{35} << G{{6.0, 8.0}} << QStringList{s("2.5")} << 7.0;
+    QTest::newRow("6.5 at 30 %, 7.0 at 70 %")
+        << QList<int>{30, 70} << G{{6.5}, {7.0}} << QStringList{s("1.9"), s("4.9")} << 6.9;
+    QTest::newRow("5.0 at 30 %, 8.5 at 70 %")
+        << QList<int>{30, 70} << G{{5.0}, {8.5}} << QStringList{s("1.5"), s("6.0")} << 7.5;
+    QTest::newRow("7.5 at 30 %, 6.0 at 70 %")
+        << QList<int>{30, 70} << G{{7.5}, {6.0}} << QStringList{s("2.3"), s("4.2")} << 6.5;
+    // The same order can land below a half as well: 7 × 5 ÷ 100 is a
+    // hair under 0.35.
+    QTest::newRow("7.0 at 5 %, 7.0 at 95 %")
+        << QList<int>{5, 95} << G{{7.0}, {7.0}} << QStringList{s("0.3"), s("6.7")} << 7.0;
+    QTest::newRow("7.0 at 35 % beside an ungraded trait")
+        << QList<int>{35, 65} << G{{7.0}, {}} << QStringList{s("2.5"), QString()} << 2.5;
+    QTest::newRow("three traits, no half") << QList<int>{30, 30, 40} << G{{6.5}, {7.0}, {9.5}}
+                                           << QStringList{s("1.9"), s("2.1"), s("3.8")} << 7.8;
+}
+
+void TstExportSheets::weightedMarks() {
+    QFETCH(QList<int>, porcentajes);
+    QFETCH(QList<QList<double>>, grades);
+    QFETCH(QStringList, calf);
+    QFETCH(double, final);
+    RegistroDatos d = lenguajes(QStringLiteral("resumido"));
+    d.rasgos.clear();
+    d.evidencias.clear();
+    d.calificaciones.clear();
+    for (int t = 0; t < porcentajes.size(); ++t) {
+        const QString rid = QStringLiteral("r%1").arg(t);
+        d.rasgos.append(
+            rasgo(rid, QStringLiteral("Lenguajes"), QStringLiteral("Rasgo %1").arg(t), porcentajes.at(t)));
+        for (int k = 0; k < std::max<qsizetype>(1, grades.at(t).size()); ++k) {
+            const QString eid = rid + QStringLiteral("e%1").arg(k);
+            d.evidencias.append(evidencia(eid, rid, QStringLiteral("Actividad")));
+            if (k < grades.at(t).size())
+                d.calificaciones.append(calificacion(eid, QStringLiteral("a1"), grades.at(t).at(k)));
+        }
+    }
+    const WorkbookModel wb = evaluacion(d);
+    const SheetModel& sh = *wb.sheet(QStringLiteral("LENGUAJES"));
+    // resumido, up to three traits: the student in row 11, each trait's
+    // PROMEDIO and CALF. from column C, CALIF FINAL after them.
+    for (int t = 0; t < calf.size(); ++t) {
+        const Cell* c = sh.cell(11, 4 + 2 * t);
+        QVERIFY(c);
+        const QString text = c->isNumber() ? DecimalFormat::oneDecimal(c->number()) : c->text();
+        QCOMPARE(text, calf.at(t));
+    }
+    QCOMPARE(sh.cell(11, 3 + 2 * int(calf.size()))->number(), final);
+    // POR CAMPOS takes the sheet's final mark.
+    QCOMPARE(shown(*wb.sheet(QStringLiteral("POR CAMPOS")), QStringLiteral("C10")).toDouble(), final);
+}
+
 void TstExportSheets::detailModes_data() {
     QTest::addColumn<QString>("nivel");
     QTest::addColumn<bool>("resumen");
@@ -316,15 +388,15 @@ void TstExportSheets::detailModes_data() {
                               << QStringList{QStringLiteral("PROMEDIO"), QStringLiteral("CALF."),
                                              QStringLiteral("PROMEDIO"), QStringLiteral("CALF."),
                                              QStringLiteral("CALIF FINAL")};
-    QTest::newRow("summary flag wins over detallado") << QStringLiteral("detallado") << true
-                                                      << QStringList{QStringLiteral("PROMEDIO"), QStringLiteral("CALF."),
-                                                                     QStringLiteral("PROMEDIO"), QStringLiteral("CALF."),
-                                                                     QStringLiteral("CALIF FINAL")};
+    QTest::newRow("summary flag wins over detallado")
+        << QStringLiteral("detallado") << true
+        << QStringList{QStringLiteral("PROMEDIO"), QStringLiteral("CALF."), QStringLiteral("PROMEDIO"),
+                       QStringLiteral("CALF."), QStringLiteral("CALIF FINAL")};
     QTest::newRow("detallado") << QStringLiteral("detallado") << false
-                               << QStringList{QStringLiteral("1"),        QStringLiteral("2"),
-                                              QStringLiteral("PROMEDIO"), QStringLiteral("CALF."),
-                                              QStringLiteral("1"),        QStringLiteral("2"),
-                                              QStringLiteral("PROMEDIO"), QStringLiteral("CALF."),
+                               << QStringList{QStringLiteral("1"),          QStringLiteral("2"),
+                                              QStringLiteral("PROMEDIO"),   QStringLiteral("CALF."),
+                                              QStringLiteral("1"),          QStringLiteral("2"),
+                                              QStringLiteral("PROMEDIO"),   QStringLiteral("CALF."),
                                               QStringLiteral("CALIF FINAL")};
 }
 
@@ -407,10 +479,11 @@ void TstExportSheets::sheetNamesAndPorCampos() {
                 rasgo(QStringLiteral("r5"), QStringLiteral("'History'"), QStringLiteral("Z"), 100),
                 rasgo(QStringLiteral("r6"), QStringLiteral("[::]"), QStringLiteral("W"), 100)};
     const WorkbookModel wb = evaluacion(d);
-    QCOMPARE(wb.sheetNames(),
-             (QStringList{QStringLiteral("ALUMNOS"), s("INGLÉS"), s("INGLÉS (2)"), QStringLiteral("POR CAMPOS (2)"),
-                          QStringLiteral("SABERES Y PENSAMIENTO"), QStringLiteral("HISTORY (2)"),
-                          QStringLiteral("CAMPO"), QStringLiteral("POR CAMPOS")}));
+    QCOMPARE(
+        wb.sheetNames(),
+        (QStringList{QStringLiteral("ALUMNOS"), s("INGLÉS"), s("INGLÉS (2)"),
+                     QStringLiteral("POR CAMPOS (2)"), QStringLiteral("SABERES Y PENSAMIENTO"),
+                     QStringLiteral("HISTORY (2)"), QStringLiteral("CAMPO"), QStringLiteral("POR CAMPOS")}));
     const SheetModel& pc = *wb.sheet(QStringLiteral("POR CAMPOS"));
     // POR CAMPOS shows the names the sheets really got.
     QCOMPARE(shown(pc, QStringLiteral("D9")).toString(), s("INGLÉS (2)"));
@@ -430,7 +503,8 @@ void TstExportSheets::layoutsNeverCollide_data() {
     QTest::addColumn<QString>("nivel");
     QTest::addColumn<int>("traits");
     QTest::addColumn<int>("fields");
-    for (const QString& nivel : {QStringLiteral("compacto"), QStringLiteral("resumido"), QStringLiteral("detallado")})
+    for (const QString& nivel :
+         {QStringLiteral("compacto"), QStringLiteral("resumido"), QStringLiteral("detallado")})
         for (int t = 1; t <= 8; ++t)
             QTest::addRow("%s, %d traits", qPrintable(nivel), t) << nivel << t << 1;
     for (int f = 1; f <= 10; ++f)
@@ -457,8 +531,9 @@ void TstExportSheets::layoutsNeverCollide() {
     for (const SheetModel& sh : wb.sheets())
         QVERIFY2(layoutIsClean(sh), qPrintable(sh.name()));
     const SheetModel& first = *wb.sheet(QStringLiteral("CAMPO 0"));
-    const int J = nivel == QLatin1String("compacto") ? 3 + traits : nivel == QLatin1String("resumido") ? 3 + 2 * traits
-                                                                                                        : 3 + 3 * traits;
+    const int J = nivel == QLatin1String("compacto")   ? 3 + traits
+                  : nivel == QLatin1String("resumido") ? 3 + 2 * traits
+                                                       : 3 + 3 * traits;
     const int boxLabel = J <= 5 ? J + 2 : J - 2;
     QCOMPARE(shown(first, cellAddress(2, boxLabel)).toString(), QStringLiteral("RASGO 0"));
     QCOMPARE(shown(first, cellAddress(2 + traits, boxLabel)).toString(), QStringLiteral("PORCENTAJE TOTAL"));
@@ -480,14 +555,16 @@ void TstExportSheets::concentradoWorkedExample() {
     d.alumnos = {alumno(QStringLiteral("a1"), QStringLiteral("Pérez"), QStringLiteral("Ana")),
                  alumno(QStringLiteral("a2"), QStringLiteral("Ruiz"), QStringLiteral("Eva"))};
     const QStringList campos{QStringLiteral("Lenguajes"), s("Inglés"), s("Saberes y Pensamiento Científico"),
-                             s("Ética, Naturaleza y Sociedades"), QStringLiteral("De lo Humano y lo Comunitario")};
+                             s("Ética, Naturaleza y Sociedades"),
+                             QStringLiteral("De lo Humano y lo Comunitario")};
     const QList<double> notas{8.0, 9.0, 6.0, -1, 7.0};
     for (int i = 0; i < campos.size(); ++i) {
         const QString r = QStringLiteral("r") + QString::number(i);
         d.rasgos.append(rasgo(r, campos.at(i), QStringLiteral("Rasgo"), 100));
         d.evidencias.append(evidencia(QStringLiteral("e") + QString::number(i), r, QStringLiteral("Act")));
         if (notas.at(i) >= 0)
-            d.calificaciones.append(calificacion(QStringLiteral("e") + QString::number(i), QStringLiteral("a1"), notas.at(i)));
+            d.calificaciones.append(
+                calificacion(QStringLiteral("e") + QString::number(i), QStringLiteral("a1"), notas.at(i)));
     }
     // A negative grade never counts; Eva has nothing else.
     d.calificaciones.append(calificacion(QStringLiteral("e0"), QStringLiteral("a2"), -2.0));
@@ -501,7 +578,8 @@ void TstExportSheets::concentradoWorkedExample() {
     WorkbookModel wb;
     buildConcentradoSheet(wb, d);
     const SheetModel& sh = *wb.sheet(QStringLiteral("CONCENTRADO T2"));
-    QCOMPARE(shown(sh, QStringLiteral("A2")).toString(), QStringLiteral("SERVICIOS EDUCATIVOS DE QUINTANA ROO."));
+    QCOMPARE(shown(sh, QStringLiteral("A2")).toString(),
+             QStringLiteral("SERVICIOS EDUCATIVOS DE QUINTANA ROO."));
     QCOMPARE(shown(sh, QStringLiteral("A4")).toString(),
              s("ESCUELA TELESECUNDARIA \"BENITO JUÁREZ\"   C.C.T. 23DTV0001X ZONA 01 SECTOR 02"));
     QCOMPARE(shown(sh, QStringLiteral("A6")).toString(),
