@@ -29,7 +29,7 @@ COLUMNS = ["id", "grupo_id", "alumno_id", "fecha", "estado", "orden", "user_id",
 
 def start_server(binary, data):
     proc = subprocess.Popen([binary, "--port", "0", "--anon-key", KEY, "--data", str(data), "--quiet"],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                            stdout=subprocess.PIPE, text=True)
     first = proc.stdout.readline()
     m = re.fullmatch(r"listening on http://127\.0\.0\.1:(\d+)\n", first)
     if not m:
