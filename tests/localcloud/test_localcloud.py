@@ -886,6 +886,10 @@ class ConnectionTest(unittest.TestCase):
         limit = 256 * 1024 * 1024
 
         def small():
+            # Stacks of the usual 8 MiB, whatever this shell sets (within its hard limit).
+            soft, hard = resource.getrlimit(resource.RLIMIT_STACK)
+            stack = 8 * 1024 * 1024 if hard == resource.RLIM_INFINITY else min(8 * 1024 * 1024, hard)
+            resource.setrlimit(resource.RLIMIT_STACK, (stack, hard))
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         proc = subprocess.Popen([SERVER, "--port", "0", "--anon-key", KEY, "--quiet", "--max-connections", "1000"],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, preexec_fn=small)
