@@ -288,8 +288,21 @@ public:
     return true;
   }
 
+  // The accounts' part of the state, whole: small beside the tables, and each entry stands on its own, so a
+  // write that failed is made good by the next one.
   void persist() {
-    if (!cloud.save()) cloud.console("⚠️ the change is kept in memory only");
+    std::string entry = "{\"set\":{";
+    const char* sep = "";
+    for (const char* key : {"users", "sessions", "refresh_tokens", "flow_states", "verify_tokens", "mails"}) {
+      entry += sep;
+      entry += '"';
+      entry += key;
+      entry += "\":";
+      entry += dumpJson(cloud.state[key]);
+      sep = ",";
+    }
+    entry += "}}";
+    if (!cloud.commit(entry)) cloud.console("⚠️ the change is kept in memory only");
   }
 
   void mail(const std::string& to, const std::string& subject, const std::string& link, const std::string& text) {
@@ -654,7 +667,7 @@ void registerAuth(http::Server& server, Cloud& cloud) {
   auto auth = std::make_shared<Auth>(cloud);
   auto locked = [auth](void (Auth::*method)(const http::Request&, http::Response&)) {
     return [auth, method](const http::Request& req, http::Response& res) {
-      std::lock_guard<std::mutex> lock(auth->cloud.mu);
+      std::lock_guard<std::shared_mutex> lock(auth->cloud.mu);
       ((*auth).*method)(req, res);
     };
   };

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +25,17 @@ namespace fs = std::filesystem;
 
 Cloud::Cloud(Options options) : opt(std::move(options)) {}
 
+Cloud::~Cloud() {
+  stopCompactor();
+  if (m_journalFd >= 0) ::close(m_journalFd);
+}
+
 namespace {
+
+// Past this many bytes of journal, and past the size of the snapshot, the snapshot is rewritten: replaying
+// the journal at start then costs no more than reading the snapshot, and every byte is rewritten a bounded
+// number of times.
+constexpr std::uint64_t kCompactFloorBytes = 16 * 1024 * 1024;
 
 // Takes `<data file>.lock` for the life of the process; -1 when another process holds it.
 int lockDataFile(const std::string& dataFile) {
@@ -40,11 +52,15 @@ int lockDataFile(const std::string& dataFile) {
   return fd;
 }
 
+fs::path folderOf(const std::string& dataFile) {
+  const fs::path target(dataFile);
+  return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
 // The temporary copies save() makes beside the data file, left by a server that was killed mid-write.
 int removeStaleTemporaries(const std::string& dataFile) {
-  const fs::path target(dataFile);
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string prefix = target.filename().string() + ".tmp-";
+  const fs::path dir = folderOf(dataFile);
+  const std::string prefix = fs::path(dataFile).filename().string() + ".tmp-";
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -56,10 +72,103 @@ int removeStaleTemporaries(const std::string& dataFile) {
   return removed;
 }
 
+// The journals beside the data file, by generation.
+std::map<std::uint64_t, fs::path> journalsOf(const std::string& dataFile) {
+  std::map<std::uint64_t, fs::path> out;
+  const std::string prefix = fs::path(dataFile).filename().string() + ".journal-";
+  std::error_code ec;
+  for (fs::directory_iterator it(folderOf(dataFile), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    out[std::stoull(digits)] = it->path();
+  }
+  return out;
+}
+
+void syncFolder(const std::string& dataFile) {
+  const int dfd = ::open(folderOf(dataFile).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t n = ::write(fd, data + written, size - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::size_t positionIn(const Json& rows, const Json& at) {
+  if (!at.is_number_unsigned() || at.get<std::uint64_t>() > rows.size())
+    throw std::runtime_error("a journal entry names a row the table does not have");
+  return static_cast<std::size_t>(at.get<std::uint64_t>());
+}
+
+// One journal entry onto the state, as the request that wrote it changed it.
+void applyEntry(Json& state, const Json& entry) {
+  if (!entry.is_object()) throw std::runtime_error("a journal entry is not an object");
+  if (entry.contains("table")) {
+    const Json& name = entry["table"];
+    if (!name.is_string() || !findTable(name.get<std::string>()))
+      throw std::runtime_error("a journal entry names an unknown table");
+    Json& rows = state["tables"][name.get<std::string>()];
+    if (entry.contains("rows")) {
+      for (const Json& change : entry["rows"]) {
+        if (!change.is_array() || change.size() != 2 || !change[1].is_object())
+          throw std::runtime_error("a journal entry holds a broken row");
+        const std::size_t at = positionIn(rows, change[0]);
+        if (at == rows.size()) rows.push_back(change[1]);
+        else rows[at] = change[1];
+      }
+    } else if (entry.contains("delete")) {
+      std::vector<bool> gone(rows.size(), false);
+      for (const Json& at : entry["delete"]) {
+        const std::size_t i = positionIn(rows, at);
+        if (i == rows.size()) throw std::runtime_error("a journal entry deletes a row the table does not have");
+        gone[i] = true;
+      }
+      Json kept = Json::array();
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!gone[i]) kept.push_back(std::move(rows[i]));
+      rows = std::move(kept);
+    } else {
+      throw std::runtime_error("a journal entry says nothing about its table");
+    }
+  } else if (entry.contains("set")) {
+    for (auto it = entry["set"].begin(); it != entry["set"].end(); ++it) state[it.key()] = it.value();
+  } else if (entry.contains("object")) {
+    const Json& bucket = entry["object"];
+    const Json& name = entry.value("name", Json());
+    if (!bucket.is_string() || !name.is_string() || !state["objects"].contains(bucket.get<std::string>()))
+      throw std::runtime_error("a journal entry names an unknown object");
+    Json& objects = state["objects"][bucket.get<std::string>()];
+    const Json value = entry.value("value", Json());
+    if (value.is_null()) objects.erase(name.get<std::string>());
+    else objects[name.get<std::string>()] = value;
+  } else {
+    throw std::runtime_error("a journal entry of an unknown kind");
+  }
+}
+
 }  // namespace
+
+std::string Cloud::journalPath(std::uint64_t generation) const {
+  return opt.dataFile + ".journal-" + std::to_string(generation);
+}
 
 void Cloud::load() {
   state = Json::object();
+  std::uint64_t firstJournal = 0;
   if (!opt.dataFile.empty() && lockFd < 0) {
     lockFd = lockDataFile(opt.dataFile);
     if (lockFd < 0) throw std::runtime_error("another server is using " + opt.dataFile);
@@ -81,6 +190,11 @@ void Cloud::load() {
       }
       if (!state.is_object()) throw std::runtime_error(opt.dataFile + " is not a data file of this server");
     }
+    m_snapshotBytes = text.size();
+  }
+  if (state.contains("journal")) {
+    if (state["journal"].is_number_unsigned()) firstJournal = state["journal"].get<std::uint64_t>();
+    state.erase("journal");
   }
   state["version"] = 1;
   for (const char* key : {"users", "mails"})
@@ -114,6 +228,21 @@ void Cloud::load() {
   for (const char* bucket : {"app_data", "videoteca"})
     if (!state["objects"].contains(bucket) || !state["objects"][bucket].is_object())
       state["objects"][bucket] = Json::object();
+  if (!opt.dataFile.empty()) {
+    // The changes made after the snapshot, in their order. Older journals are already in it (a snapshot
+    // whose predecessors' removal was cut short leaves them behind).
+    m_generation = firstJournal;
+    for (const auto& [generation, path] : journalsOf(opt.dataFile)) {
+      std::error_code ec;
+      if (generation < firstJournal) {
+        fs::remove(path, ec);
+        continue;
+      }
+      replayJournal(path.string());
+      // Never append to a journal that was read: its last line may be the cut-off write of a killed server.
+      m_generation = std::max(m_generation, generation + 1);
+    }
+  }
   if (opt.jwtSecret.empty()) {
     if (!state.contains("jwt_secret") || !state["jwt_secret"].is_string() ||
         state["jwt_secret"].get<std::string>().size() < 32)
@@ -122,9 +251,33 @@ void Cloud::load() {
   }
 }
 
-bool Cloud::save() {
-  if (opt.dataFile.empty()) return true;
-  const std::string text = dumpJson(state);
+void Cloud::replayJournal(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::string line;
+  std::size_t number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    // A last line without its end is a write the killed server never answered; so is a line that does
+    // not read (a write that failed and could not be cut off): the journal ends there.
+    if (in.eof()) break;  // the usual end of a kill, not worth a word
+    Json entry;
+    try {
+      entry = Json::parse(line);
+    } catch (const std::exception&) {
+      std::cerr << "ignored " << path << " from line " << number << " on: an unfinished write\n";
+      break;
+    }
+    try {
+      applyEntry(state, entry);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(path + ", line " + std::to_string(number) + " does not fit " + opt.dataFile +
+                               ": " + e.what());
+    }
+  }
+}
+
+bool Cloud::writeSnapshot(const std::string& text) {
   const fs::path target(opt.dataFile);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -135,17 +288,7 @@ bool Cloud::save() {
     return false;
   }
   fchmod(fd, 0600);  // it holds password hashes, tokens and the signing key
-  std::size_t written = 0;
-  bool ok = true;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
+  bool ok = writeAll(fd, text.data(), text.size());
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = std::rename(tmp.c_str(), opt.dataFile.c_str()) == 0;
@@ -154,13 +297,143 @@ bool Cloud::save() {
     ::unlink(tmp.c_str());
     return false;
   }
-  const std::string dir = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  syncFolder(opt.dataFile);
+  return true;
+}
+
+void Cloud::retireJournal() {
+  if (m_journalFd >= 0) {
+    if (m_durable < m_written && ::fdatasync(m_journalFd) != 0) diskFailed("cannot flush the journal");
+    m_durable = m_written;
+    ::close(m_journalFd);
+    m_journalFd = -1;
+  }
+  ++m_generation;
+  m_journalBytes = 0;
+}
+
+bool Cloud::save() {
+  if (opt.dataFile.empty()) return true;
+  std::lock_guard<std::mutex> one(m_saveMu);
+  std::string text;
+  std::uint64_t generation = 0;
+  {
+    // Shared: readers go on, changes wait until the state is text. The journal starts anew at the same
+    // moment, so the snapshot holds exactly the journals before it.
+    std::shared_lock<std::shared_mutex> lock(mu);
+    {
+      std::lock_guard<std::mutex> sync(m_syncMu);
+      retireJournal();
+      generation = m_generation;
+    }
+    text = dumpJson(state);
+    // The first journal the snapshot lacks, in front of the state's own keys.
+    text = text.size() > 2 ? "{\"journal\":" + std::to_string(generation) + "," + text.substr(1)
+                           : "{\"journal\":" + std::to_string(generation) + "}";
+  }
+  if (!writeSnapshot(text)) return false;
+  m_snapshotBytes = text.size();
+  for (const auto& [older, path] : journalsOf(opt.dataFile)) {
+    std::error_code ec;
+    if (older < generation) fs::remove(path, ec);
   }
   return true;
+}
+
+std::optional<std::uint64_t> Cloud::append(const std::string& entry) {
+  if (opt.dataFile.empty()) return 0;
+  if (m_journalFd < 0) {
+    std::string path = journalPath(m_generation);
+    // A new file each time: its length is what this server wrote, which is where a failed write is cut.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    for (int tries = 0; fd < 0 && errno == EEXIST && tries < 100; ++tries) {
+      path = journalPath(++m_generation);
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) {
+      console("⚠️ cannot write the journal " + path + ": " + std::strerror(errno));
+      return std::nullopt;
+    }
+    fchmod(fd, 0600);          // its lines hold what the data file holds
+    syncFolder(opt.dataFile);  // the new name lasts as long as the lines in it
+    std::lock_guard<std::mutex> sync(m_syncMu);
+    m_journalFd = fd;
+  }
+  std::string line = entry;
+  line += '\n';
+  if (!writeAll(m_journalFd, line.data(), line.size())) {
+    console(std::string("⚠️ cannot write the journal: ") + std::strerror(errno));
+    // Cut the half-written line off; when even that fails, the next entry goes to a new journal and this
+    // one ends at the line that does not read.
+    if (::ftruncate(m_journalFd, static_cast<off_t>(m_journalBytes)) != 0) {
+      std::lock_guard<std::mutex> sync(m_syncMu);
+      retireJournal();
+    }
+    return std::nullopt;
+  }
+  m_journalBytes += line.size();
+  const std::uint64_t position = m_written += line.size();
+  if (m_journalBytes > std::max<std::uint64_t>(kCompactFloorBytes, m_snapshotBytes)) {
+    std::lock_guard<std::mutex> lock(m_compactMu);
+    m_compactWanted = true;
+    m_compactCv.notify_one();
+  }
+  return position;
+}
+
+void Cloud::flush(std::uint64_t position) {
+  if (opt.dataFile.empty()) return;
+  std::lock_guard<std::mutex> sync(m_syncMu);
+  if (m_durable >= position) return;  // a flush of another request took it along
+  const std::uint64_t upTo = m_written;
+  if (m_journalFd >= 0 && ::fdatasync(m_journalFd) != 0) diskFailed("cannot flush the journal");
+  m_durable = upTo;
+}
+
+bool Cloud::commit(const std::string& entry) {
+  const auto position = append(entry);
+  if (!position) return false;
+  flush(*position);
+  return true;
+}
+
+void Cloud::diskFailed(const char* what) {
+  console(std::string("⚠️ ") + what + ": " + std::strerror(errno) +
+          "; stopping, so that no answer promises what the disk may not hold");
+  std::_Exit(70);
+}
+
+void Cloud::startCompactor() {
+  if (opt.dataFile.empty() || m_compactor.joinable()) return;
+  m_compactorStopping = false;
+  try {
+    m_compactor = std::thread([this] { compactorLoop(); });
+  } catch (...) {
+    // Without it the journal only grows until the stop rewrites the data file.
+    console("⚠️ no thread for rewriting the data file in the background");
+  }
+}
+
+void Cloud::compactorLoop() {
+  std::unique_lock<std::mutex> lock(m_compactMu);
+  while (true) {
+    m_compactCv.wait(lock, [this] { return m_compactorStopping || m_compactWanted; });
+    if (m_compactorStopping) return;
+    m_compactWanted = false;
+    lock.unlock();
+    save();
+    lock.lock();
+  }
+}
+
+void Cloud::stopCompactor() {
+  if (!m_compactor.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(m_compactMu);
+    m_compactorStopping = true;
+    m_compactCv.notify_one();
+  }
+  m_compactor.join();
 }
 
 std::string Cloud::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
@@ -193,6 +466,8 @@ bool Cloud::apiKeyOk(const http::Request& req) const {
 }
 
 Json& Cloud::table(const std::string& name) { return state["tables"][name]; }
+
+const Json& Cloud::table(const std::string& name) const { return state.at("tables").at(name); }
 
 Json& Cloud::objects(const std::string& bucket) { return state["objects"][bucket]; }
 

@@ -101,6 +101,42 @@ void sendSimple(int fd, int status) {
                    std::to_string(text.size()) + "\r\n\r\n" + text);
 }
 
+// A connection the server takes no further: told so, then closed without waiting for it.
+void refuse(int fd) {
+  sendSimple(fd, 503);
+  ::shutdown(fd, SHUT_WR);
+  char sink[4096];
+  while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+  }
+  ::close(fd);
+}
+
+enum class ChunkSize { Ok, Malformed, TooLarge };
+
+// The size line of a chunk: hex digits, then extensions after ';' (ignored). A size past `room`, what the
+// body may still take, is refused as it is read: added to the body's size first, one near 2^64 would wrap
+// past the cap.
+ChunkSize parseChunkSize(const std::string& line, std::size_t room, std::size_t& out) {
+  std::size_t i = 0;
+  std::size_t value = 0;
+  for (; i < line.size(); ++i) {
+    const char c = line[i];
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else break;
+    const auto d = static_cast<std::size_t>(digit);
+    if (room < d || value > (room - d) / 16) return ChunkSize::TooLarge;
+    value = value * 16 + d;
+  }
+  if (i == 0) return ChunkSize::Malformed;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i < line.size() && line[i] != ';') return ChunkSize::Malformed;
+  out = value;
+  return ChunkSize::Ok;
+}
+
 std::string headerParam(const std::string& header, const std::string& name) {
   // name="value" or name=value inside a header such as Content-Disposition or Content-Type.
   std::size_t pos = 0;
@@ -290,24 +326,51 @@ bool Server::listen_after_bind() {
     }
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    {
-      std::lock_guard<std::mutex> lock(connMu_);
-      connections_.insert(fd);
-      ++active_;
+    if (!admit(fd)) {
+      refuse(fd);
+      continue;
     }
-    std::thread([this, fd] {
-      serveConnection(fd);
-      std::lock_guard<std::mutex> lock(connMu_);
-      connections_.erase(fd);
-      ::close(fd);
-      --active_;
-      connCv_.notify_all();
-    }).detach();
+    try {
+      std::thread([this, fd] {
+        try {
+          serveConnection(fd);
+        } catch (...) {
+          // Memory ran out mid-request: this connection ends, the server goes on.
+        }
+        release(fd);
+        ::close(fd);
+      }).detach();
+    } catch (...) {
+      // No thread to be had (threads or memory ran out): this connection is let go, as if never taken, so
+      // that the others go on being served and a stop does not wait for it.
+      release(fd);
+      refuse(fd);
+    }
   }
   std::unique_lock<std::mutex> lock(connMu_);
   for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
   connCv_.wait(lock, [this] { return active_ == 0; });
   return ok;
+}
+
+bool Server::admit(int fd) {
+  std::lock_guard<std::mutex> lock(connMu_);
+  if (active_ >= maxConnections_) return false;
+  try {
+    connections_.insert(fd);
+  } catch (...) {
+    return false;
+  }
+  ++active_;
+  return true;
+}
+
+// Out of the books before its socket closes: a stop never shuts down a number that accept() gave anew.
+void Server::release(int fd) {
+  std::lock_guard<std::mutex> lock(connMu_);
+  connections_.erase(fd);
+  --active_;
+  connCv_.notify_all();
 }
 
 void Server::stop() {
@@ -397,10 +460,10 @@ void Server::serveConnection(int fd) {
         while ((eol = buf.find("\r\n")) == std::string::npos)
           if (buf.size() > kMaxHeaderBytes || !readMore(fd, buf, kTransferMillis)) return;
         std::size_t size = 0;
-        try {
-          size = std::stoul(buf.substr(0, eol), nullptr, 16);
-        } catch (...) {
-          return sendSimple(fd, 400);
+        switch (parseChunkSize(buf.substr(0, eol), maxPayload_ - req.body.size(), size)) {
+          case ChunkSize::Ok: break;
+          case ChunkSize::Malformed: return sendSimple(fd, 400);
+          case ChunkSize::TooLarge: return sendSimple(fd, 413);
         }
         buf.erase(0, eol + 2);
         if (size == 0) {
@@ -420,7 +483,6 @@ void Server::serveConnection(int fd) {
           buf.erase(0, 2);
           break;
         }
-        if (req.body.size() + size > maxPayload_) return sendSimple(fd, 413);
         while (buf.size() < size + 2)
           if (!readMore(fd, buf, kTransferMillis)) return;
         req.body.append(buf, 0, size);

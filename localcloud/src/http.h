@@ -1,6 +1,6 @@
 // A small HTTP/1.1 server for the local cloud: keep-alive, Content-Length and chunked bodies,
-// "Expect: 100-continue", multipart forms, HEAD, regex routes. One thread per connection; it binds
-// 127.0.0.1 only. (Ready-made servers at hand treat a "Range" header as byte ranges, while the table API
+// "Expect: 100-continue", multipart forms, HEAD, regex routes. One thread per connection, up to a cap; it
+// binds 127.0.0.1 only. (Ready-made servers at hand treat a "Range" header as byte ranges, while the table API
 // uses it for row paging, so the server is our own.)
 #pragma once
 
@@ -85,6 +85,8 @@ public:
   void set_exception_handler(ExceptionHandler h) { exceptionHandler_ = std::move(h); }
   void set_logger(Logger l) { logger_ = std::move(l); }
   void set_payload_max_length(std::size_t n) { maxPayload_ = n; }
+  // Connections served at once; one more is answered 503 and closed.
+  void set_max_connections(std::size_t n) { maxConnections_ = n; }
 
   // Serves one connection that is already open until its peer closes it (the fuzzing harness feeds
   // requests through a socket pair).
@@ -106,6 +108,8 @@ private:
   Server& route(const char* method, const std::string& pattern, Handler h);
   void serveConnection(int fd);
   void dispatch(Request& req, Response& res);
+  bool admit(int fd);
+  void release(int fd);
 
   std::vector<Route> routes_;
   PreRouting preRouting_;
@@ -113,6 +117,7 @@ private:
   ExceptionHandler exceptionHandler_;
   Logger logger_;
   std::size_t maxPayload_ = 50 * 1024 * 1024;
+  std::size_t maxConnections_ = 256;
 
   int listenFd_ = -1;
   std::atomic<bool> stopping_{false};

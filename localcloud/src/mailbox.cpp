@@ -5,24 +5,26 @@
 
 #include "http.h"
 
+#include <utility>
+
 namespace localcloud {
 
 void registerMailbox(http::Server& server, Cloud& cloud) {
   server.Get("/mailbox.json", [&cloud](const http::Request&, http::Response& res) {
-    std::lock_guard<std::mutex> lock(cloud.mu);
+    std::shared_lock<std::shared_mutex> lock(cloud.mu);
     Json out = Json::array();
-    const Json& mails = cloud.state["mails"];
+    const Json& mails = std::as_const(cloud.state)["mails"];
     for (auto it = mails.rbegin(); it != mails.rend(); ++it) out.push_back(*it);
     sendJson(res, 200, out);
   });
   server.Get("/mailbox", [&cloud](const http::Request&, http::Response& res) {
-    std::lock_guard<std::mutex> lock(cloud.mu);
+    std::shared_lock<std::shared_mutex> lock(cloud.mu);
     std::string html =
         "<!doctype html>\n<html lang=\"es-MX\"><head><meta charset=\"utf-8\"><title>Buzón de la nube local</title>"
         "<style>body{font-family:sans-serif;max-width:48rem;margin:2rem auto;padding:0 1rem}"
         "article{border:1px solid #ccc;border-radius:6px;padding:.5rem 1rem;margin:1rem 0}"
         "small{color:#666}</style></head><body><h1>Buzón de la nube local</h1>";
-    const Json& mails = cloud.state["mails"];
+    const Json& mails = std::as_const(cloud.state)["mails"];
     if (mails.empty()) html += "<p>Todavía no hay correos.</p>";
     for (auto it = mails.rbegin(); it != mails.rend(); ++it) {
       const Json& m = *it;

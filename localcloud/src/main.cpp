@@ -19,7 +19,8 @@ namespace {
 
 void usage(std::ostream& out) {
   out << "usage: plumaris-localcloud --anon-key KEY [--port N] [--data FILE] [--jwt-secret TEXT]\n"
-         "                           [--jwt-expiry SECONDS] [--max-rows N] [--site-url URL]\n"
+         "                           [--jwt-expiry SECONDS] [--max-rows N] [--max-connections N]\n"
+         "                           [--site-url URL]\n"
          "                           [--redirect-allow PATTERN,...] [--load-calendar FILE]...\n"
          "                           [--load-videoteca FILE] [--load-only] [--quiet]\n"
          "Serves on 127.0.0.1 only; the first output line is \"listening on http://127.0.0.1:PORT\".\n";
@@ -86,6 +87,10 @@ bool parseArgs(int argc, char** argv, Options& opt) {
       if (!value(v)) return false;
       if (!parseInt(v, 1, n) || n > 1000000) return bad();
       opt.maxRows = static_cast<int>(n);
+    } else if (a == "--max-connections") {
+      if (!value(v)) return false;
+      if (!parseInt(v, 1, n) || n > 100000) return bad();
+      opt.maxConnections = static_cast<int>(n);
     } else if (a == "--site-url") {
       if (!value(opt.siteUrl)) return false;
     } else if (a == "--redirect-allow") {
@@ -172,6 +177,7 @@ int main(int argc, char** argv) {
 
   http::Server server;
   server.set_payload_max_length(50 * 1024 * 1024);
+  server.set_max_connections(static_cast<std::size_t>(cloud.opt.maxConnections));
   server.set_pre_routing_handler([&cloud](const http::Request& req, http::Response& res) {
     if (!needsApiKey(req.path) || req.method == "OPTIONS") return http::Server::HandlerResponse::Unhandled;
     std::string key = req.get_header_value("apikey");
@@ -226,9 +232,13 @@ int main(int argc, char** argv) {
     sigwait(&signals, &received);
     server.stop();
   });
+  cloud.startCompactor();
   const bool ok = server.listen_after_bind();
   pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the stopper when the server ended by itself
   stopper.join();
+  // Every connection has ended: the data file alone holds the state again, without a journal to replay.
+  cloud.stopCompactor();
+  if (!cloud.opt.dataFile.empty() && !cloud.save()) cloud.console("⚠️ the journal beside the data file is kept");
   cloud.console("stopped");
   return ok ? 0 : 1;
 }

@@ -7,8 +7,13 @@
 #include "http.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
+#include <unordered_set>
+#include <utility>
 
 namespace localcloud {
 
@@ -330,10 +335,209 @@ std::string valueText(const Json& v) {
   return v.dump();
 }
 
+// The stored rows of one table by each of its unique keys: the key's values lead to the rows holding them.
+// Values are equal when compareStored says so, as in a scan of the rows, and a key with a null in it meets
+// no other (nor is it kept). Positions are the rows' places in the table's list.
+class TableIndex {
+public:
+  explicit TableIndex(const Table& t) {
+    for (const UniqueKey& key : t.uniqueKeys) {
+      KeyLess less;
+      for (const std::string& c : key.columns) less.columns.push_back(t.column(c));
+      m_keys.emplace_back(less);
+    }
+  }
+
+  void build(const Json& rows) {
+    for (KeyMap& m : m_keys) m.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) insert(i, rows[i]);
+  }
+
+  void insert(std::size_t at, const Json& row) {
+    for (std::size_t k = 0; k < m_keys.size(); ++k)
+      if (indexable(k, row)) m_keys[k].emplace(keyOf(k, row), at);
+  }
+
+  void erase(std::size_t at, const Json& row) {
+    for (std::size_t k = 0; k < m_keys.size(); ++k)
+      if (indexable(k, row)) eraseEntry(k, at, row);
+  }
+
+  // The row at `at` becomes `next`; keys that keep their values stay as they are.
+  void update(std::size_t at, const Json& before, const Json& next) {
+    for (std::size_t k = 0; k < m_keys.size(); ++k) {
+      const bool was = indexable(k, before), is = indexable(k, next);
+      const KeyLess& less = m_keys[k].key_comp();
+      if (was && is && !less(RowKey{&before}, RowKey{&next}) && !less(RowKey{&next}, RowKey{&before})) continue;
+      if (was) eraseEntry(k, at, before);
+      if (is) m_keys[k].emplace(keyOf(k, next), at);
+    }
+  }
+
+  // After rows were taken out (their keys erased first): where every kept row went.
+  void renumber(const std::vector<std::size_t>& moved) {
+    for (KeyMap& m : m_keys)
+      for (auto& entry : m) entry.second = moved[entry.second];
+  }
+
+  // The last row holding the row's values of key `k` (as a scan keeps the last it meets), or -1.
+  std::int64_t last(std::size_t k, const Json& row) const {
+    if (!indexable(k, row)) return -1;
+    std::int64_t found = -1;
+    auto [first, end] = m_keys[k].equal_range(RowKey{&row});
+    for (auto it = first; it != end; ++it) found = std::max(found, static_cast<std::int64_t>(it->second));
+    return found;
+  }
+
+  // Whether a row other than `self` holds the row's values of key `k`.
+  bool taken(std::size_t k, const Json& row, std::int64_t self) const {
+    if (!indexable(k, row)) return false;
+    auto [first, end] = m_keys[k].equal_range(RowKey{&row});
+    for (auto it = first; it != end; ++it)
+      if (static_cast<std::int64_t>(it->second) != self) return true;
+    return false;
+  }
+
+private:
+  // A row's key values read in place, for looking up without copying them.
+  struct RowKey {
+    const Json* row;
+  };
+  struct KeyLess {
+    using is_transparent = void;
+    std::vector<const Column*> columns;
+    static const Json& value(const std::vector<Json>& key, std::size_t i, const Column&) { return key[i]; }
+    static const Json& value(const RowKey& key, std::size_t, const Column& c) { return *key.row->find(c.name); }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = *columns[i];
+        if (const int r = compareStored(c, value(a, i, c), value(b, i, c)); r != 0) return r < 0;
+      }
+      return false;
+    }
+  };
+  using KeyMap = std::multimap<std::vector<Json>, std::size_t, KeyLess>;
+
+  // A value compareStored can read: what the server stores. A hand-edited data file may hold others; such a
+  // row meets no key.
+  static bool comparable(const Column& c, const Json& v) {
+    switch (c.type) {
+      case ColType::Integer:
+      case ColType::BigInt: return v.is_number_integer();
+      case ColType::Double: return v.is_number();
+      case ColType::Boolean: return v.is_boolean();
+      case ColType::JsonDoc: return true;
+      default: return v.is_string();
+    }
+  }
+
+  // Whether the row takes part in key `k`: every one of its values there, none of them null.
+  bool indexable(std::size_t k, const Json& row) const {
+    for (const Column* c : m_keys[k].key_comp().columns) {
+      const auto it = row.find(c->name);
+      if (it == row.end() || it->is_null() || !comparable(*c, *it)) return false;
+    }
+    return true;
+  }
+
+  std::vector<Json> keyOf(std::size_t k, const Json& row) const {
+    std::vector<Json> key;
+    for (const Column* c : m_keys[k].key_comp().columns) key.push_back(*row.find(c->name));
+    return key;
+  }
+
+  void eraseEntry(std::size_t k, std::size_t at, const Json& row) {
+    auto [first, last] = m_keys[k].equal_range(RowKey{&row});
+    for (auto it = first; it != last; ++it)
+      if (it->second == at) {
+        m_keys[k].erase(it);
+        return;
+      }
+  }
+
+  std::vector<KeyMap> m_keys;
+};
+
+// One request's changes to a table, made in place as the request goes, with what it takes to undo them: a
+// request that fails on its hundredth row leaves the table as it found it. Its journal entry holds the rows
+// it wrote, in the order it wrote them.
+class TableChange {
+public:
+  TableChange(const Table& t, Json& rows, TableIndex& index) : m_table(t), m_rows(rows), m_index(index) {}
+
+  // `text`, when given, is the row as JSON already, made before the lock was taken.
+  const Json& replace(std::size_t at, Json row, std::string text = {}) {
+    m_index.update(at, m_rows[at], row);
+    m_undo.push_back({at, std::move(m_rows[at]), std::move(text)});
+    m_rows[at] = std::move(row);
+    return m_rows[at];
+  }
+
+  const Json& append(Json row, std::string text = {}) {
+    const std::size_t at = m_rows.size();
+    m_rows.push_back(std::move(row));
+    m_index.insert(at, m_rows[at]);
+    m_undo.push_back({at, std::nullopt, std::move(text)});
+    return m_rows[at];
+  }
+
+  bool empty() const { return m_undo.empty(); }
+  void reserve(std::size_t rows) { m_undo.reserve(rows); }
+
+  void undo() {
+    for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it) {
+      if (it->before) {
+        m_index.update(it->at, m_rows[it->at], *it->before);
+        m_rows[it->at] = std::move(*it->before);
+      } else {  // appended, so the last row now
+        m_index.erase(it->at, m_rows[it->at]);
+        m_rows.erase(m_rows.end() - 1);
+      }
+    }
+    m_undo.clear();
+  }
+
+  std::string entry() const {
+    std::string out = "{\"table\":" + dumpJson(m_table.name) + ",\"rows\":[";
+    std::size_t size = out.size() + 2;
+    for (const Step& step : m_undo) size += step.text.size() + 24;
+    out.reserve(size);
+    for (std::size_t n = 0; n < m_undo.size(); ++n) {
+      const std::size_t at = m_undo[n].at;
+      out += n ? ",[" : "[";
+      out += std::to_string(at);
+      out += ',';
+      out += m_undo[n].text.empty() ? dumpJson(m_rows[at]) : m_undo[n].text;
+      out += ']';
+    }
+    out += "]}";
+    return out;
+  }
+
+private:
+  struct Step {
+    std::size_t at;
+    std::optional<Json> before;  // none: the row was appended
+    std::string text;            // the row written, when made beforehand
+  };
+  const Table& m_table;
+  Json& m_rows;
+  TableIndex& m_index;
+  std::vector<Step> m_undo;
+};
+
 class Rest {
 public:
-  explicit Rest(Cloud& c) : cloud(c) {}
+  // The state is loaded: every table's index is built once here and kept up to date by every change.
+  explicit Rest(Cloud& c) : cloud(c) {
+    for (const Table& t : allTables()) {
+      auto [it, added] = indexes.emplace(t.name, TableIndex(t));
+      it->second.build(cloud.table(t.name));
+    }
+  }
   Cloud& cloud;
+  std::map<std::string, TableIndex> indexes;
 
   static bool isState(const Table& t, const Json& row) {
     return t.access == Access::OwnRowsAndStateCalendars && row["user_id"].is_null() &&
@@ -375,33 +579,25 @@ public:
     return std::nullopt;
   }
 
-  static bool sameKey(const Table& t, const UniqueKey& key, const Json& a, const Json& b) {
-    for (const std::string& c : key.columns) {
-      if (a[c].is_null() || b[c].is_null()) return false;  // nulls never collide
-      if (compareStored(*t.column(c), a[c], b[c]) != 0) return false;
-    }
-    return true;
-  }
-
-  static std::optional<PgError> unique(const Table& t, const Json& rows, const Json& row, std::int64_t self,
+  // The unique keys in their order, as the database checks them; `skip` is the conflict target an update
+  // came in by.
+  static std::optional<PgError> unique(const Table& t, const TableIndex& index, const Json& row, std::int64_t self,
                                        const UniqueKey* skip = nullptr) {
-    for (const UniqueKey& key : t.uniqueKeys) {
-      if (&key == skip) continue;
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (static_cast<std::int64_t>(i) == self) continue;
-        if (sameKey(t, key, rows[i], row)) {
-          std::string cols, vals;
-          for (const std::string& c : key.columns) {
-            cols += (cols.empty() ? "" : ", ") + c;
-            vals += (vals.empty() ? "" : ", ") + valueText(row[c]);
-          }
-          return PgError{409, "23505", "duplicate key value violates unique constraint \"" + key.constraint + "\"",
-                         "Key (" + cols + ")=(" + vals + ") already exists.", nullptr};
-        }
+    for (std::size_t k = 0; k < t.uniqueKeys.size(); ++k) {
+      const UniqueKey& key = t.uniqueKeys[k];
+      if (&key == skip || !index.taken(k, row, self)) continue;
+      std::string cols, vals;
+      for (const std::string& c : key.columns) {
+        cols += (cols.empty() ? "" : ", ") + c;
+        vals += (vals.empty() ? "" : ", ") + valueText(row[c]);
       }
+      return PgError{409, "23505", "duplicate key value violates unique constraint \"" + key.constraint + "\"",
+                     "Key (" + cols + ")=(" + vals + ") already exists.", nullptr};
     }
     return std::nullopt;
   }
+
+  TableIndex& indexFor(const Table& t) { return indexes.at(t.name); }
 
   Json renderRow(const Table& t, const Json& row, const Query& q) const {
     Json out = Json::object();
@@ -481,11 +677,14 @@ public:
     return true;
   }
 
-  bool commit(http::Response& res, const std::string& table, Json before) {
-    if (cloud.save()) return true;
-    cloud.table(table) = std::move(before);
+  // Writes a change that is already in memory to the journal, with `mu` held alone; on failure undoes it
+  // with `undo` and answers.
+  template <typename Undo>
+  std::optional<std::uint64_t> journal(http::Response& res, const std::string& entry, Undo&& undo) {
+    if (auto position = cloud.append(entry)) return position;
+    undo();
     sendError(res, PgError{503, "53100", "could not write the local cloud's data file", nullptr, nullptr});
-    return false;
+    return std::nullopt;
   }
 
   void get(const http::Request& req, http::Response& res) {
@@ -494,7 +693,8 @@ public:
     Query q;
     if (!begin(req, res, t, who, q)) return;
     const Prefer prefer = parsePrefer(req);
-    const Json& rows = cloud.table(t->name);
+    std::shared_lock<std::shared_mutex> lock(cloud.mu);
+    const Json& rows = std::as_const(cloud).table(t->name);
     std::vector<const Json*> hits;
     for (const Json& row : rows)
       if (canSee(*t, who, row) && filtersMatch(*t, row, q)) hits.push_back(&row);
@@ -601,10 +801,12 @@ public:
                                       nullptr, nullptr});
     }
 
-    Json before = cloud.table(t->name);
-    Json rows = before;
-    Json affected = Json::array();
-    std::set<std::size_t> touched;
+    // The proposed rows are made before the lock: values in their stored form, defaults filled in, and the
+    // insert rule met by each. The first row that fails ends the list; its error is the answer once the rows
+    // before it have passed, as when every row is taken in turn.
+    std::vector<Json> proposed;
+    proposed.reserve(body.size());
+    std::optional<PgError> stop;
     for (const Json& in : body) {
       Json row = Json::object();
       for (const Column& c : t->columns) {
@@ -614,50 +816,94 @@ public:
           continue;
         }
         Json v;
-        if (auto e = coerceJson(c, in.contains(c.name) ? in[c.name] : Json(nullptr), v)) return sendError(res, *e);
+        if (auto e = coerceJson(c, in.contains(c.name) ? in[c.name] : Json(nullptr), v)) {
+          stop = std::move(e);
+          break;
+        }
         row[c.name] = std::move(v);
       }
+      if (stop) break;
       // As in the database, the proposed row meets the insert rule before any conflict is looked at; only
       // then does the row it would replace have to be the caller's own ("USING expression").
-      if (!canWrite(who, row)) return sendError(res, rls(*t, who, false));
-      std::int64_t existing = -1;
-      if (target) {
-        for (std::size_t i = 0; i < rows.size(); ++i)
-          if (sameKey(*t, *target, rows[i], row)) existing = static_cast<std::int64_t>(i);
+      if (!canWrite(who, row)) {
+        stop = rls(*t, who, false);
+        break;
       }
+      proposed.push_back(std::move(row));
+    }
+    // When the payload names every column, an updated row is the proposed row itself; an inserted row always
+    // is. So the journal's text of the rows is made here too, and the lock is held for less.
+    bool wholeRows = true;
+    for (const Column& c : t->columns)
+      if (std::find(payload.begin(), payload.end(), c.name) == payload.end()) wholeRows = false;
+    std::vector<std::string> texts;
+    if (cloud.durable()) {
+      texts.reserve(proposed.size());
+      for (const Json& row : proposed) texts.push_back(dumpJson(row));
+    }
+    const std::size_t targetKey = target ? static_cast<std::size_t>(target - t->uniqueKeys.data()) : 0;
+
+    std::unique_lock<std::shared_mutex> lock(cloud.mu);
+    Json& rows = cloud.table(t->name);
+    TableIndex& index = indexFor(*t);
+    TableChange change(*t, rows, index);
+    change.reserve(proposed.size());
+    const bool representation = prefer.returnMode == "representation";
+    Json affected = Json::array();
+    std::unordered_set<std::size_t> touched;
+    auto refuse = [&](const PgError& e) {
+      change.undo();
+      sendError(res, e);
+    };
+    for (std::size_t n = 0; n < proposed.size(); ++n) {
+      Json& row = proposed[n];
+      std::string text = n < texts.size() ? std::move(texts[n]) : std::string();
+      const std::int64_t existing = target ? index.last(targetKey, row) : -1;
       if (existing >= 0) {
-        const auto index = static_cast<std::size_t>(existing);
+        const auto at = static_cast<std::size_t>(existing);
         if (prefer.resolution == "ignore-duplicates") continue;
-        if (touched.count(index))
-          return sendError(res, PgError{400, "21000", "ON CONFLICT DO UPDATE command cannot affect row a second time",
-                                        nullptr,
-                                        "Ensure that no rows proposed for insertion within the same command have "
-                                        "duplicate constrained values."});
-        if (!canWrite(who, rows[index])) return sendError(res, rls(*t, who, true));
-        Json updated = rows[index];
-        for (const std::string& c : payload) updated[c] = row[c];
-        if (!canWrite(who, updated)) return sendError(res, rls(*t, who, false));
-        if (auto e = notNull(*t, updated)) return sendError(res, *e);
-        if (auto e = unique(*t, rows, updated, existing, target)) return sendError(res, *e);
-        rows[index] = updated;
-        touched.insert(index);
-        affected.push_back(std::move(updated));
+        if (touched.count(at))
+          return refuse(PgError{400, "21000", "ON CONFLICT DO UPDATE command cannot affect row a second time",
+                                nullptr,
+                                "Ensure that no rows proposed for insertion within the same command have "
+                                "duplicate constrained values."});
+        if (!canWrite(who, rows[at])) return refuse(rls(*t, who, true));
+        Json updated;
+        if (wholeRows) {
+          updated = std::move(row);
+        } else {
+          updated = rows[at];
+          for (const std::string& c : payload) updated[c] = row[c];
+          text.clear();
+        }
+        if (!canWrite(who, updated)) return refuse(rls(*t, who, false));
+        if (auto e = notNull(*t, updated)) return refuse(*e);
+        if (auto e = unique(*t, index, updated, existing, target)) return refuse(*e);
+        const Json& stored = change.replace(at, std::move(updated), std::move(text));
+        touched.insert(at);
+        if (representation) affected.push_back(stored);
       } else {
-        if (auto e = notNull(*t, row)) return sendError(res, *e);
-        if (auto e = unique(*t, rows, row, -1)) return sendError(res, *e);
-        rows.push_back(row);
+        if (auto e = notNull(*t, row)) return refuse(*e);
+        if (auto e = unique(*t, index, row, -1)) return refuse(*e);
+        const Json& stored = change.append(std::move(row), std::move(text));
         touched.insert(rows.size() - 1);
-        affected.push_back(std::move(row));
+        if (representation) affected.push_back(stored);
       }
     }
-    cloud.table(t->name) = std::move(rows);
-    if (!commit(res, t->name, std::move(before))) return;
+    if (stop) return refuse(*stop);
+    std::optional<std::uint64_t> position = 0;
+    if (!change.empty()) {
+      position = journal(res, change.entry(), [&] { change.undo(); });
+      if (!position) return;
+    }
+    lock.unlock();
+    cloud.flush(*position);
     if (!prefer.applied.empty()) {
       std::string applied;
       for (const std::string& a : prefer.applied) applied += (applied.empty() ? "" : ", ") + a;
       res.set_header("Preference-Applied", applied);
     }
-    if (prefer.returnMode != "representation") {
+    if (!representation) {
       res.status = 201;
       res.set_header("Content-Range", "*/*");
       return;
@@ -695,23 +941,31 @@ public:
     // Like the hosted project, an update or delete without any filter is refused rather than hitting every row.
     if (q.filters.empty())
       return sendError(res, PgError{400, "21000", "UPDATE requires a WHERE clause", nullptr, nullptr});
-    Json before = cloud.table(t->name);
-    Json rows = before;
+    std::unique_lock<std::shared_mutex> lock(cloud.mu);
+    Json& rows = cloud.table(t->name);
+    TableIndex& index = indexFor(*t);
+    TableChange change(*t, rows, index);
     Json affected = Json::array();
+    auto refuse = [&](const PgError& e) {
+      change.undo();
+      sendError(res, e);
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (!canWrite(who, rows[i]) || !filtersMatch(*t, rows[i], q)) continue;
       Json updated = rows[i];
       for (auto it = changes.begin(); it != changes.end(); ++it) updated[it.key()] = it.value();
-      if (!canWrite(who, updated)) return sendError(res, rls(*t, who, false));
-      if (auto e = notNull(*t, updated)) return sendError(res, *e);
-      if (auto e = unique(*t, rows, updated, static_cast<std::int64_t>(i))) return sendError(res, *e);
-      rows[i] = updated;
-      affected.push_back(std::move(updated));
+      if (!canWrite(who, updated)) return refuse(rls(*t, who, false));
+      if (auto e = notNull(*t, updated)) return refuse(*e);
+      if (auto e = unique(*t, index, updated, static_cast<std::int64_t>(i))) return refuse(*e);
+      affected.push_back(change.replace(i, std::move(updated)));
     }
-    if (!affected.empty()) {
-      cloud.table(t->name) = std::move(rows);
-      if (!commit(res, t->name, std::move(before))) return;
+    std::optional<std::uint64_t> position = 0;
+    if (!change.empty()) {
+      position = journal(res, change.entry(), [&] { change.undo(); });
+      if (!position) return;
     }
+    lock.unlock();
+    cloud.flush(*position);
     if (prefer.returnMode != "representation") {
       res.status = 204;
       res.set_header("Content-Range", affected.empty() ? "*/*" : "0-" + std::to_string(affected.size() - 1) + "/*");
@@ -730,17 +984,39 @@ public:
     const Prefer prefer = parsePrefer(req);
     if (q.filters.empty())
       return sendError(res, PgError{400, "21000", "DELETE requires a WHERE clause", nullptr, nullptr});
-    Json before = cloud.table(t->name);
-    Json kept = Json::array();
+    std::unique_lock<std::shared_mutex> lock(cloud.mu);
+    Json& rows = cloud.table(t->name);
+    std::vector<std::size_t> gone;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (canWrite(who, rows[i]) && filtersMatch(*t, rows[i], q)) gone.push_back(i);
     Json removed = Json::array();
-    for (const Json& row : before) {
-      if (canWrite(who, row) && filtersMatch(*t, row, q)) removed.push_back(row);
-      else kept.push_back(row);
+    std::optional<std::uint64_t> position = 0;
+    if (!gone.empty()) {
+      // Written first and then done: a journal that refuses the line leaves nothing to undo.
+      std::string entry = "{\"table\":" + dumpJson(t->name) + ",\"delete\":[";
+      for (std::size_t n = 0; n < gone.size(); ++n) entry += (n ? "," : "") + std::to_string(gone[n]);
+      entry += "]}";
+      position = journal(res, entry, [] {});
+      if (!position) return;
+      TableIndex& index = indexFor(*t);
+      std::vector<std::size_t> moved(rows.size(), 0);
+      Json kept = Json::array();
+      std::size_t next = 0;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (next < gone.size() && gone[next] == i) {
+          ++next;
+          index.erase(i, rows[i]);
+          removed.push_back(std::move(rows[i]));
+        } else {
+          moved[i] = kept.size();
+          kept.push_back(std::move(rows[i]));
+        }
+      }
+      rows = std::move(kept);
+      index.renumber(moved);
     }
-    if (!removed.empty()) {
-      cloud.table(t->name) = std::move(kept);
-      if (!commit(res, t->name, std::move(before))) return;
-    }
+    lock.unlock();
+    cloud.flush(*position);
     if (prefer.returnMode != "representation") {
       res.status = 204;
       return;
@@ -755,17 +1031,16 @@ public:
 
 void registerRest(http::Server& server, Cloud& cloud) {
   auto rest = std::make_shared<Rest>(cloud);
-  auto locked = [rest](void (Rest::*method)(const http::Request&, http::Response&)) {
-    return [rest, method](const http::Request& req, http::Response& res) {
-      std::lock_guard<std::mutex> lock(rest->cloud.mu);
-      ((*rest).*method)(req, res);
-    };
+  // Each method takes the state's lock itself, once its request is read: shared to read, alone to change,
+  // and never while it waits for the disk.
+  auto bound = [rest](void (Rest::*method)(const http::Request&, http::Response&)) {
+    return [rest, method](const http::Request& req, http::Response& res) { ((*rest).*method)(req, res); };
   };
   const std::string pattern = R"(/rest/v1/([A-Za-z0-9_]+))";
-  server.Get(pattern, locked(&Rest::get));
-  server.Post(pattern, locked(&Rest::post));
-  server.Patch(pattern, locked(&Rest::patch));
-  server.Delete(pattern, locked(&Rest::remove));
+  server.Get(pattern, bound(&Rest::get));
+  server.Post(pattern, bound(&Rest::post));
+  server.Patch(pattern, bound(&Rest::patch));
+  server.Delete(pattern, bound(&Rest::remove));
 }
 
 int loadCalendars(Cloud& cloud, const std::string& text) {

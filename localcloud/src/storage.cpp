@@ -69,6 +69,11 @@ std::string httpDate(std::int64_t micros) {
   return buf;
 }
 
+// The journal's line for one object put in (or, with null, taken out).
+std::string objectEntry(const std::string& bucket, const std::string& name, const Json& value) {
+  return "{\"object\":" + dumpJson(bucket) + ",\"name\":" + dumpJson(name) + ",\"value\":" + dumpJson(value) + "}";
+}
+
 class Storage {
 public:
   explicit Storage(Cloud& c) : cloud(c) {}
@@ -131,7 +136,7 @@ public:
     o["data"] = base64Encode(content);
     const Json id = o["id"];
     objects[name] = std::move(o);
-    if (!cloud.save()) {
+    if (!cloud.commit(objectEntry(bucket, name, objects[name]))) {
       if (before.is_null()) objects.erase(name);
       else objects[name] = before;
       return storageError(res, 500, "InternalError", "could not write the local cloud's data file");
@@ -149,9 +154,10 @@ public:
     if (!b) return storageError(res, 404, "Bucket not found", "Bucket not found");
     if (mode == "public/" ? !b->isPublic : !allowed(bucket, name, who, false))
       return storageError(res, 404, "not_found", "Object not found");
-    Json& objects = cloud.objects(bucket);
+    // Read under a shared lock: nothing here may insert.
+    const Json& objects = cloud.state.at("objects").at(bucket);
     if (!objects.contains(name)) return storageError(res, 404, "not_found", "Object not found");
-    const Json& o = objects[name];
+    const Json& o = objects.at(name);
     std::string content;
     base64Decode(o["data"].get<std::string>(), content);
     res.status = 200;
@@ -172,7 +178,7 @@ public:
       return storageError(res, 404, "not_found", "Object not found");
     const Json before = objects[name];
     objects.erase(name);
-    if (!cloud.save()) {
+    if (!cloud.commit(objectEntry(bucket, name, nullptr))) {
       objects[name] = before;
       return storageError(res, 500, "InternalError", "could not write the local cloud's data file");
     }
@@ -185,20 +191,20 @@ public:
 void registerStorage(http::Server& server, Cloud& cloud) {
   auto storage = std::make_shared<Storage>(cloud);
   server.Post(R"(/storage/v1/object/([A-Za-z0-9_.-]+)/(.+))", [storage](const http::Request& req, http::Response& res) {
-    std::lock_guard<std::mutex> lock(storage->cloud.mu);
+    std::lock_guard<std::shared_mutex> lock(storage->cloud.mu);
     storage->upload(req, res, false);
   });
   server.Put(R"(/storage/v1/object/([A-Za-z0-9_.-]+)/(.+))", [storage](const http::Request& req, http::Response& res) {
-    std::lock_guard<std::mutex> lock(storage->cloud.mu);
+    std::lock_guard<std::shared_mutex> lock(storage->cloud.mu);
     storage->upload(req, res, true);
   });
   server.Get(R"(/storage/v1/object/(authenticated/|public/)?([A-Za-z0-9_.-]+)/(.+))",
              [storage](const http::Request& req, http::Response& res) {
-               std::lock_guard<std::mutex> lock(storage->cloud.mu);
+               std::shared_lock<std::shared_mutex> lock(storage->cloud.mu);
                storage->download(req, res);
              });
   server.Delete(R"(/storage/v1/object/([A-Za-z0-9_.-]+)/(.+))", [storage](const http::Request& req, http::Response& res) {
-    std::lock_guard<std::mutex> lock(storage->cloud.mu);
+    std::lock_guard<std::shared_mutex> lock(storage->cloud.mu);
     storage->remove(req, res);
   });
 }

@@ -51,7 +51,7 @@ class LocalCloud:
         self.proc = subprocess.Popen([SERVER, "--port", "0", "--anon-key", KEY, "--data", str(data), "--quiet", *extra],
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         first = self.proc.stdout.readline()
-        while first.startswith("removed "):  # what a killed server left, cleaned up first
+        while first.startswith(("removed ", "ignored ")):  # what a killed server left, cleaned up first
             first = self.proc.stdout.readline()
         m = re.fullmatch(r"listening on (http://127\.0\.0\.1:\d+)\n", first)
         if not m:
@@ -368,6 +368,91 @@ class LocalCloudTest(unittest.TestCase):
             state_calendars = {None} if t == "calendarios_escolares" else set()  # they belong to nobody
             self.assertEqual({row["user_id"] for row in rows} - {ida} - state_calendars, set(), t)
 
+    def test_unique_keys_follow_every_change(self):
+        # The keys are looked up, not scanned: after inserts, updates, deletes and refused requests each key
+        # still leads to its one row, and a refusal is the database's own.
+        s = self.cloud.sign_up("claves")
+        token, uid = s["access_token"], s["user"]["id"]
+        table = "/rest/v1/asistencias"
+
+        def row(i, estado="presente"):
+            return {"id": f"k-{uid[:8]}-{i}", "grupo_id": "g", "alumno_id": "a", "fecha": "2026-03-05",
+                    "estado": estado, "user_id": uid}
+
+        def stored():  # in pages: this server answers five rows at most
+            out = {}
+            for offset in range(0, 20, 5):
+                r = self.cloud.call("GET", f"{table}?select=id,estado&order=id&offset={offset}", token=token)
+                out.update({x["id"]: x["estado"] for x in r.json})
+            return out
+
+        def duplicate(key, constraint, column, value):
+            return (409, {"code": "23505", "details": f"Key ({column})=({value}) already exists.", "hint": None,
+                          "message": f'duplicate key value violates unique constraint "{constraint}"'})
+
+        def send(method, rows=None, query="", headers=None):
+            r = self.cloud.call(method, table + query, rows, token, headers)
+            return r.status, r.json
+
+        self.assertEqual(send("POST", [row(i) for i in range(1, 5)], headers=UPSERT)[0], 201)
+        self.assertEqual(send("DELETE", query=f"?id=eq.{row(2)['id']}")[0], 204)
+        steps = [
+            # The rows after the deleted one moved up: the upsert still finds its own row.
+            ("upsert after a delete", "POST", [row(4, "falta")], "", UPSERT, 201),
+            ("a deleted key is free", "POST", [row(2)], "", None, 201),
+            ("an id changed by an update", "PATCH", {"id": row(9)["id"]}, f"?id=eq.{row(1)['id']}", None, 204),
+            ("its old id is free", "POST", [row(1)], "", None, 201),
+            ("its new id is taken", "POST", [row(9)], "", None,
+             duplicate("id", "asistencias_pkey", "id", row(9)["id"])),
+            # Refused on its last row: the new row before it is gone again, its key with it.
+            ("a row sent twice", "POST", [row(5), row(3, "falta"), row(5)], "", UPSERT, 400),
+            ("a key of a refused request is free", "POST", [row(5)], "", None, 201),
+            # Two rows given one id by one update: the second collides with the first, neither changes.
+            ("one id for two rows", "PATCH", {"id": "k-mismo"}, f"?id=in.({row(3)['id']},{row(4)['id']})", None,
+             duplicate("id", "asistencias_pkey", "id", "k-mismo")),
+            ("their keys are as before", "POST", [row(3, "tarde"), row(4, "tarde")], "", UPSERT, 201),
+        ]
+        for label, method, body, query, headers, expected in steps:
+            with self.subTest(label):
+                status, answer = send(method, body, query, headers)
+                self.assertEqual((status, answer) if isinstance(expected, tuple) else status, expected, answer)
+        self.assertEqual(stored(), {row(1)["id"]: "presente", row(2)["id"]: "presente", row(3)["id"]: "tarde",
+                                    row(4)["id"]: "tarde", row(5)["id"]: "presente", row(9)["id"]: "presente"})
+        # The profile's keys in their order: a new id passes the primary key, the teacher's id then collides.
+        profile = {"user_id": uid, "nombres": "Rosa"}
+        self.assertEqual(self.cloud.call("POST", "/rest/v1/perfiles_maestros", profile, token).status, 201)
+        again = self.cloud.call("POST", "/rest/v1/perfiles_maestros", dict(profile, id=str(uuid.uuid4())), token)
+        self.assertEqual((again.status, again.json),
+                         duplicate("user_id", "perfiles_maestros_user_id_key", "user_id", uid))
+
+    def test_chunk_sizes_at_the_body_cap(self):
+        # A chunk is measured against what the body may still take before it is added: a size near 2^64 used
+        # to wrap the sum past the 50 MiB cap, and the server held whatever came.
+        import socket
+        cap = 50 * 1024 * 1024
+        host, port = self.cloud.url.split("//")[1].split(":")
+        head = (b"POST /rest/v1/asistencias HTTP/1.1\r\nHost: x\r\napikey: " + KEY.encode() +
+                b"\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n")
+        whole = b"[" + b" " * (cap - 2) + b"]"  # an empty list: taken whole, it is answered 201
+        cases = [
+            ("the cap", b"", b"%x" % cap, whole, 201),
+            ("one past the cap", b"", b"%x" % (cap + 1), None, 413),
+            ("2^63", b"", b"%x" % 2**63, None, 413),
+            ("2^64 - 1", b"", b"%x" % (2**64 - 1), None, 413),
+            ("2^64 - 1 after one byte", b"1\r\n[\r\n", b"%x" % (2**64 - 1), None, 413),
+            ("2^64, seventeen digits", b"", b"%x" % 2**64, None, 413),
+            ("a negative size", b"", b"-1", None, 400),
+        ]
+        for label, before, size, data, status in cases:
+            with self.subTest(label):
+                with socket.create_connection((host, int(port)), timeout=20) as sock:
+                    sock.sendall(head + before + size + b"\r\n")
+                    if data is not None:
+                        sock.sendall(data + b"\r\n0\r\n\r\n")
+                    answer = sock.recv(64)
+                    self.assertTrue(answer.startswith(b"HTTP/1.1 %d " % status), answer)
+        self.assertEqual(self.cloud.call("GET", "/auth/v1/health").status, 200)
+
     def test_pkce_exchange_from_the_google_stand_in(self):
         # The test vector of RFC 7636, appendix B.
         verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"
@@ -496,6 +581,8 @@ class LifecycleTest(unittest.TestCase):
                 cloud.stop()
             self.assertEqual(os.stat(data).st_mode & 0o777, 0o600)
             self.assertNotIn("clave-segura-1", data.read_text())
+            # Stopped, the server leaves the data file whole, with no journal to replay.
+            self.assertEqual(list(data.parent.glob("*.journal-*")), [])
             cloud = LocalCloud(data)
             try:
                 self.assertEqual(cloud.call("GET", "/auth/v1/user", token=token).json["id"], uid)
@@ -602,12 +689,133 @@ class LifecycleTest(unittest.TestCase):
             if cycles > 1:
                 print(f"\n{cycles} kills, {len(acknowledged)} acknowledged rows, none lost", file=sys.stderr)
 
+    def test_killed_server_replays_every_kind_of_change(self):
+        # Each change is a line of a journal beside the data file. Killed, the server reads the data file and
+        # the journal again and is as it was: rows added, changed, moved up by deletes, renamed; a new
+        # password; an object put in and one taken out.
+        with tempfile.TemporaryDirectory() as tmp:
+            data = Path(tmp) / "cloud.json"
+            cloud = LocalCloud(data)
+            s = cloud.sign_up("diario")
+            token, uid = s["access_token"], s["user"]["id"]
+            rows = [centro(uid, orden=i) for i in range(6)]
+            logs = f"/storage/v1/object/app_data/error_reports/{uid}"
+            table = "/rest/v1/centros_trabajo"
+            changes = [
+                ("POST", table, rows, UPSERT, None, 201),
+                ("PATCH", f"{table}?id=eq.{rows[1]['id']}", {"nombre": "Cambiada"}, None, None, 204),
+                ("DELETE", f"{table}?id=in.({rows[0]['id']},{rows[3]['id']})", None, None, None, 204),
+                ("POST", table, [dict(rows[5], zona="009")], UPSERT, None, 201),
+                ("PATCH", f"{table}?id=eq.{rows[4]['id']}", {"id": str(uuid.uuid4())}, None, None, 204),
+                ("POST", table, [centro(uid, orden=9)], None, None, 201),
+                ("PUT", "/auth/v1/user", {"password": "clave-nueva-2"}, None, None, 200),
+                ("POST", f"{logs}/a.log", None, None, b"uno\n", 200),
+                ("POST", f"{logs}/b.log", None, None, b"dos\n", 200),
+                ("DELETE", f"{logs}/a.log", None, None, None, 200),
+            ]
+            for method, path, body, headers, raw, status in changes:
+                self.assertEqual(cloud.call(method, path, body, token, headers, raw).status, status, path)
+            before = cloud.call("GET", f"{table}?select=*&order=id", token=token).json
+            self.assertEqual(len(before), 5)
+            cloud.proc.kill()
+            cloud.proc.wait(timeout=10)
+            cloud.proc.stdout.close()
+            self.assertTrue(list(Path(tmp).glob("cloud.json.journal-*")))
+            cloud = LocalCloud(data)
+            try:
+                self.assertEqual(cloud.call("GET", f"{table}?select=*&order=id", token=token).json, before)
+                login = cloud.call("POST", "/auth/v1/token?grant_type=password",
+                                   {"email": s["user"]["email"], "password": "clave-nueva-2"})
+                self.assertEqual(login.status, 200)
+                self.assertEqual(cloud.call("GET", f"{logs}/a.log", token=token).status, 404)
+                self.assertEqual(cloud.call("GET", f"{logs}/b.log", token=token).raw, "dos\n")
+            finally:
+                cloud.stop()
+
+    def test_killed_server_keeps_a_year_written_through_snapshots(self):
+        # A school year of attendance sent again and again in pages: past 16 MiB of journal the data file is
+        # written anew while the pages go on. Killed after that, the server still has the last answered
+        # version of every row.
+        import threading
+        with tempfile.TemporaryDirectory() as tmp:
+            data = Path(tmp) / "cloud.json"
+            cloud = LocalCloud(data)
+            s = cloud.sign_up("anual")
+            token, uid = s["access_token"], s["user"]["id"]
+            ids = [f"asis-{n}" for n in range(20000)]
+            acknowledged = {}
+            in_flight = {}
+            stop = threading.Event()
+
+            def write(url=cloud.url):
+                turn = 0
+                while not stop.is_set():
+                    turn += 1
+                    for first in range(0, len(ids), 2000):
+                        page = [{"id": i, "grupo_id": "g", "alumno_id": i, "fecha": "2026-09-01",
+                                 "estado": f"pase-{turn}", "user_id": uid} for i in ids[first:first + 2000]]
+                        in_flight.clear()
+                        in_flight.update({r["id"]: r["estado"] for r in page})
+                        req = urllib.request.Request(url + "/rest/v1/asistencias?on_conflict=id", method="POST",
+                                                     data=json.dumps(page).encode(),
+                                                     headers={"apikey": KEY, "Authorization": "Bearer " + token,
+                                                              "Content-Type": "application/json",
+                                                              "Prefer": "resolution=merge-duplicates"})
+                        try:
+                            with OPENER.open(req, timeout=30) as r:
+                                if r.status != 201:
+                                    return
+                        except (urllib.error.URLError, ConnectionError, OSError):
+                            return
+                        acknowledged.update(in_flight)
+
+            def generations():
+                return {int(p.name.rsplit("-", 1)[1]) for p in Path(tmp).glob("cloud.json.journal-*")}
+
+            writer = threading.Thread(target=write)
+            writer.start()
+            try:
+                # Waits for a journal after the first one: the data file was written anew meanwhile.
+                deadline = time.monotonic() + 90
+                first = None
+                while time.monotonic() < deadline:
+                    seen = generations()
+                    if seen and first is None:
+                        first = min(seen)
+                    if first is not None and max(seen, default=first) > first and len(acknowledged) == len(ids):
+                        break
+                    time.sleep(0.05)
+                else:
+                    self.fail("the data file was not written anew")
+            finally:
+                cloud.proc.kill()
+                cloud.proc.wait(timeout=10)
+                stop.set()
+                writer.join(timeout=60)
+                cloud.proc.stdout.close()
+            json.loads(data.read_text())
+            cloud = LocalCloud(data)
+            try:
+                stored = {}
+                for offset in range(0, len(ids), 1000):
+                    page = cloud.call("GET", f"/rest/v1/asistencias?select=id,estado&order=id&offset={offset}",
+                                      token=token)
+                    stored.update({r["id"]: r["estado"] for r in page.json})
+                wrong = [i for i, estado in acknowledged.items()
+                         if stored.get(i) != estado and stored.get(i) != in_flight.get(i)]
+                self.assertEqual(wrong, [], f"{len(wrong)} rows lost their last answered version")
+                self.assertEqual(list(Path(tmp).glob("*.tmp-*")), [])
+            finally:
+                cloud.stop()
+
     def test_expired_access_token_is_refused_until_refreshed(self):
         with tempfile.TemporaryDirectory() as tmp:
-            cloud = LocalCloud(Path(tmp) / "cloud.json", "--jwt-expiry", "1")
+            # Two seconds: a token is refused from the second its expiry names, so a fresh one of one second
+            # could already be refused when the next request comes in the following second.
+            cloud = LocalCloud(Path(tmp) / "cloud.json", "--jwt-expiry", "2")
             try:
                 s = cloud.sign_up("caduca")
-                time.sleep(2.1)
+                time.sleep(3.1)
                 rest = cloud.call("GET", "/rest/v1/grupos", token=s["access_token"])
                 self.assertEqual((rest.status, rest.json["code"]), (401, "PGRST303"))
                 user = cloud.call("GET", "/auth/v1/user", token=s["access_token"])
@@ -616,6 +824,95 @@ class LifecycleTest(unittest.TestCase):
                 self.assertEqual(cloud.call("GET", "/rest/v1/grupos", token=fresh.json["access_token"]).status, 200)
             finally:
                 cloud.stop()
+
+
+class ConnectionTest(unittest.TestCase):
+    """How many connections the server takes, and what it does with one it cannot serve."""
+
+    @staticmethod
+    def held(port, count):
+        # Connections in the middle of a request's headers: each holds one of the server's threads.
+        import socket
+        socks = []
+        for _ in range(count):
+            sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+            sock.sendall(b"GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n")
+            socks.append(sock)
+        return socks
+
+    @staticmethod
+    def finish(sock):
+        # The end of the held request's headers, and the status of its answer (0: none, the server let it go).
+        try:
+            sock.sendall(b"\r\n")
+            answer = sock.recv(64)
+        except OSError:
+            return 0
+        finally:
+            sock.close()
+        return int(answer.split(b" ")[1]) if answer.startswith(b"HTTP/1.1 ") else 0
+
+    @staticmethod
+    def answered_again(cloud):
+        # The threads of closed connections end on their own time: waits for the place they leave.
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            try:
+                if cloud.call("GET", "/auth/v1/health").status == 200:
+                    return True
+            except (urllib.error.URLError, ConnectionError, OSError):
+                pass
+            time.sleep(0.05)
+        return False
+
+    def test_connections_past_the_cap_are_answered_503(self):
+        import socket
+        with tempfile.TemporaryDirectory() as tmp:
+            cloud = LocalCloud(Path(tmp) / "cloud.json", "--max-connections", "3")
+            try:
+                port = int(cloud.url.rsplit(":", 1)[1])
+                held = self.held(port, 3)
+                with socket.create_connection(("127.0.0.1", port), timeout=10) as extra:
+                    self.assertTrue(extra.recv(64).startswith(b"HTTP/1.1 503 "))
+                self.assertEqual([self.finish(sock) for sock in held], [200, 200, 200])
+                self.assertTrue(self.answered_again(cloud))
+            finally:
+                cloud.stop()
+
+    def test_a_thread_that_cannot_be_made_costs_only_its_connection(self):
+        # In 256 MiB of address space there is no stack for 200 threads. Each connection without one is
+        # closed and forgotten: the server stays up, serves the others, and stops when asked.
+        import resource
+        limit = 256 * 1024 * 1024
+
+        def small():
+            # Stacks of the usual 8 MiB, whatever this shell sets (within its hard limit).
+            soft, hard = resource.getrlimit(resource.RLIMIT_STACK)
+            stack = 8 * 1024 * 1024 if hard == resource.RLIM_INFINITY else min(8 * 1024 * 1024, hard)
+            resource.setrlimit(resource.RLIMIT_STACK, (stack, hard))
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        proc = subprocess.Popen([SERVER, "--port", "0", "--anon-key", KEY, "--quiet", "--max-connections", "1000"],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, preexec_fn=small)
+        first = proc.stdout.readline()
+        if not first.startswith("listening on "):
+            proc.kill()
+            proc.wait(timeout=10)
+            proc.stdout.close()
+            self.skipTest("this build does not start in 256 MiB of address space (a sanitizer's build)")
+        cloud = type("Started", (), {})()
+        cloud.url = first.split()[-1]
+        cloud.call = lambda *args, **kwargs: LocalCloud.call(cloud, *args, **kwargs)
+        try:
+            held = self.held(int(cloud.url.rsplit(":", 1)[1]), 200)
+            statuses = [self.finish(sock) for sock in held]
+            self.assertIsNone(proc.poll())
+            self.assertIn(200, statuses)
+            self.assertTrue(set(statuses) - {200}, "every connection had a thread: the limit was not reached")
+            self.assertTrue(self.answered_again(cloud))
+        finally:
+            proc.terminate()
+            self.assertEqual(proc.wait(timeout=20), 0)
+            proc.stdout.close()
 
 
 if __name__ == "__main__":
