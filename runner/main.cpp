@@ -93,20 +93,24 @@ int main(int argc, char* argv[]) {
     // running application itself.)
     // A folder that cannot be made or locked at all is no second instance:
     // the app starts, and each save it tries fails and says so.
-    using plumaris::plugins::PreferenceStoreHost;
-    const plumaris::plugins::PreferenceFolderLock& record = PreferenceStoreHost::claimDefaultFolder();
-    if (record.heldElsewhere()) {
+    // (The lock passes to the preference host when the window registers
+    // the plug-ins.)
+    {
+        using plumaris::plugins::PreferenceStoreHost;
+        const plumaris::plugins::PreferenceFolderLock& record = PreferenceStoreHost::claimDefaultFolder();
+        if (record.heldElsewhere()) {
 #if !defined(Q_OS_MACOS)
-        using plumaris::plugins::DeepLinksHost;
-        if (DeepLinksHost::forwardToRunningInstance(QCoreApplication::arguments(),
-                                                    DeepLinksHost::instanceServerName()))
-            return 0;
+            using plumaris::plugins::DeepLinksHost;
+            if (DeepLinksHost::forwardToRunningInstance(QCoreApplication::arguments(),
+                                                        DeepLinksHost::instanceServerName()))
+                return 0;
 #endif
-        tellAlreadyOpen();
-        return 1;
+            tellAlreadyOpen();
+            return 1;
+        }
+        if (!record.held())
+            std::fprintf(stderr, "Preferences: %s\n", record.problem().toLocal8Bit().constData());
     }
-    if (!record.held())
-        std::fprintf(stderr, "Preferences: %s\n", record.problem().toLocal8Bit().constData());
 
     plumaris::runner::MainWindow window;
     window.setUp();

@@ -139,11 +139,13 @@ QCoro::Task<HttpResponse> ClientCore::send(QByteArray method, QUrl url, QByteArr
     const auto ended = std::make_shared<Ended>();
     if (limits.maxBodyBytes > 0) {
         const qint64 cap = limits.maxBodyBytes;
+        // Ended from the event loop, not inside the reply's own signal; a
+        // turn of the loop adds at most one network read to what is held.
         const auto overCap = [raw, ended, cap](qint64 bytes) {
             if (bytes <= cap || ended->overCap)
                 return;
             ended->overCap = true;
-            raw->abort();
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
         };
         QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, overCap] {
             bool known = false;
