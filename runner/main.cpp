@@ -2,9 +2,13 @@
 #include "main_window.h"
 
 #include "plugins/deep_links/deep_links_host.h"
+#include "plugins/preference_store/preference_store_host.h"
 #include "plugins/window_manager/window_manager_host.h"
 
 #include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
 
 #if defined(Q_OS_UNIX)
 #include <QSocketNotifier>
@@ -46,6 +50,25 @@ void quitOnTermination(QCoreApplication& app) {
 } // namespace
 #endif
 
+namespace {
+
+// The record is another instance's, which did not answer the hand-over in
+// time (busy, or stopped): this start ends without touching it. The line
+// goes to the console as well, for a start without a desktop.
+void tellAlreadyOpen() {
+    const QString message = QStringLiteral("Quenda NEM ya está abierta en este equipo.");
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    std::fflush(stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), message,
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
 #if defined(Q_OS_UNIX)
@@ -61,16 +84,33 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(PLUMARIS_BUNDLE_IDENTIFIER));
     plumaris::runner::AppDelegate::install(app);
 
-    // A second start hands its return links (if any) to the running
-    // instance, which comes forward, and ends here: two instances over one
-    // record would overwrite each other's saves.
-    // (macOS delivers links to the running application itself.)
+    // One instance per record: the first start takes the preference
+    // folder's lock and keeps it for its whole run. A second start hands its
+    // return links (if any) to the running instance, which comes forward,
+    // and ends here; when that instance does not answer either, this start
+    // ends without opening anything, since two instances over one record
+    // would overwrite each other's saves. (macOS delivers links to the
+    // running application itself.)
+    // A folder that cannot be made or locked at all is no second instance:
+    // the app starts, and each save it tries fails and says so.
+    // (The lock passes to the preference host when the window registers
+    // the plug-ins.)
+    {
+        using plumaris::plugins::PreferenceStoreHost;
+        const plumaris::plugins::PreferenceFolderLock& record = PreferenceStoreHost::claimDefaultFolder();
+        if (record.heldElsewhere()) {
 #if !defined(Q_OS_MACOS)
-    using plumaris::plugins::DeepLinksHost;
-    if (DeepLinksHost::forwardToRunningInstance(QCoreApplication::arguments(),
-                                                DeepLinksHost::instanceServerName()))
-        return 0;
+            using plumaris::plugins::DeepLinksHost;
+            if (DeepLinksHost::forwardToRunningInstance(QCoreApplication::arguments(),
+                                                        DeepLinksHost::instanceServerName()))
+                return 0;
 #endif
+            tellAlreadyOpen();
+            return 1;
+        }
+        if (!record.held())
+            std::fprintf(stderr, "Preferences: %s\n", record.problem().toLocal8Bit().constData());
+    }
 
     plumaris::runner::MainWindow window;
     window.setUp();

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QSize>
 
+class QScreen;
+
 #include <memory>
 
 namespace plumaris::runner {
@@ -25,6 +27,10 @@ public:
     ~MainWindow() override;
 
     void setUp();
+    // The same on `mainScreen`, the screen the system reports as the main
+    // one. Without one the content gets kInitialSize and the window is
+    // centred on the screen it first shows on.
+    void setUp(const QScreen* mainScreen);
     // Loads App from beside the executable and runs its entry point; a
     // failure is reported on the console and leaves the window empty.
     bool runApplication();
@@ -38,7 +44,16 @@ public:
     // unchanged: 0,0 1920x1055 gives 320,77.5 1280x900 in both.
     static QRectF initialFrame(const QRectF& visibleFrame);
 
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    bool m_centreWhenShown = false;
+    // Centred before the frame was known: once more when it shows.
+    bool m_centreAgainOnShow = false;
+
     // Declared last of the members, destroyed first: the engine tears the
     // library's interface down and unregisters the plug-ins while the
     // window and its view still exist.

@@ -4,6 +4,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QtDebug>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -102,7 +103,8 @@ void ClientCore::shutDown() {
 }
 
 QCoro::Task<HttpResponse> ClientCore::send(QByteArray method, QUrl url, QByteArray bearer, HeaderList headers,
-                                           QByteArray body, std::chrono::milliseconds timeout) {
+                                           QByteArray body, std::chrono::milliseconds timeout,
+                                           TransferLimits limits) {
     if (m_shutDown)
         throw NetworkException(QStringLiteral("Sin conexión con el servicio: cliente cerrado"),
                                QNetworkReply::OperationCanceledError, false);
@@ -128,7 +130,52 @@ QCoro::Task<HttpResponse> ClientCore::send(QByteArray method, QUrl url, QByteArr
         raw = m_network.sendCustomRequest(request, method, body);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(raw);
 
+    // What ended the reply early. Shared with the handlers below, which the
+    // reply owns and may outlive this frame by one turn of the event loop.
+    struct Ended {
+        bool overCap = false;
+        bool pastDeadline = false;
+    };
+    const auto ended = std::make_shared<Ended>();
+    if (limits.maxBodyBytes > 0) {
+        const qint64 cap = limits.maxBodyBytes;
+        // Ended from the event loop, not inside the reply's own signal; a
+        // turn of the loop adds at most one network read to what is held.
+        const auto overCap = [raw, ended, cap](qint64 bytes) {
+            if (bytes <= cap || ended->overCap)
+                return;
+            ended->overCap = true;
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+        };
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, overCap] {
+            bool known = false;
+            const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known)
+                overCap(announced);
+        });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                         [overCap](qint64 received, qint64 total) { overCap(qMax(received, total)); });
+    }
+    if (limits.deadline.count() > 0) {
+        auto* deadline = new QTimer(raw);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, raw, [raw, ended] {
+            ended->pastDeadline = true;
+            raw->abort();
+        });
+        deadline->start(limits.deadline);
+    }
+
     co_await reply.get();
+
+    if (ended->overCap || (limits.maxBodyBytes > 0 && reply->bytesAvailable() > limits.maxBodyBytes))
+        throw SupabaseException(
+            QStringLiteral("La respuesta del servicio pasa de %1 bytes").arg(limits.maxBodyBytes));
+    if (ended->pastDeadline)
+        throw NetworkException(
+            QStringLiteral("Sin conexión con el servicio: la respuesta no llegó completa en %1 s")
+                .arg(double(limits.deadline.count()) / 1000.0),
+            QNetworkReply::TimeoutError, true);
 
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -30,6 +30,19 @@ struct HttpResponse {
     QByteArray header(const QByteArray& name) const;
 };
 
+// Bounds on one answer besides the transfer timeout, which only ends a
+// silence: a body that keeps coming, or comes a byte at a time, is ended by
+// these. Zero means no bound.
+struct TransferLimits {
+    // The most body bytes taken; an answer that announces or brings more is
+    // ended as it arrives, so no more than this (and one network read) is
+    // ever held. Throws SupabaseException.
+    qint64 maxBodyBytes = 0;
+    // The whole exchange, from sending to the last byte, ends by then.
+    // Throws NetworkException with timedOut().
+    std::chrono::milliseconds deadline{0};
+};
+
 // What the auth, table and storage parts share: the options, the one
 // network manager, the auth part (for the bearer token) and the log.
 // Shared by every operation in flight, so an operation that outlives its
@@ -50,10 +63,11 @@ public:
 
     // Sends one request with the apikey header, the given bearer token and
     // the transfer timeout. An HTTP answer of any status is returned; only a
-    // request that got no answer throws (NetworkException). Headers and
-    // bodies are never logged.
+    // request that got no answer throws (NetworkException), and so does one
+    // past `limits`. Headers and bodies are never logged.
     QCoro::Task<HttpResponse> send(QByteArray method, QUrl url, QByteArray bearer, HeaderList headers,
-                                   QByteArray body, std::chrono::milliseconds timeout = {});
+                                   QByteArray body, std::chrono::milliseconds timeout = {},
+                                   TransferLimits limits = {});
 
     // Ends every request in flight (their callers get a NetworkException);
     // no request is sent and nothing is stored afterwards.

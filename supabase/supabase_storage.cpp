@@ -51,8 +51,8 @@ QCoro::Task<QString> StorageBucket::upload(const QString& path, const QByteArray
     return runUpload(*this, path, data, contentType, upsert);
 }
 
-QCoro::Task<QByteArray> StorageBucket::download(const QString& path) const {
-    return runDownload(*this, path);
+QCoro::Task<QByteArray> StorageBucket::download(const QString& path, TransferLimits limits) const {
+    return runDownload(*this, path, limits);
 }
 
 QCoro::Task<QString> StorageBucket::runUpload(StorageBucket bucket, QString path, QByteArray data,
@@ -75,12 +75,13 @@ QCoro::Task<QString> StorageBucket::runUpload(StorageBucket bucket, QString path
     co_return key;
 }
 
-QCoro::Task<QByteArray> StorageBucket::runDownload(StorageBucket bucket, QString path) {
+QCoro::Task<QByteArray> StorageBucket::runDownload(StorageBucket bucket, QString path,
+                                                   TransferLimits limits) {
     auto core = bucket.m_core;
     const QString objectPath = encodedObjectPath(bucket.m_bucket, path);
     const QUrl url = core->endpoint(QStringLiteral("/storage/v1/object/") + objectPath);
     const QString token = co_await bearerFor(core);
-    const HttpResponse response = co_await core->send("GET", url, token.toUtf8(), {}, {});
+    const HttpResponse response = co_await core->send("GET", url, token.toUtf8(), {}, {}, {}, limits);
     if (!response.ok())
         throw StorageException::fromResponse(response.status, response.body);
     co_return response.body;

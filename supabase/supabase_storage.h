@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "supabase/http_transport.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -26,14 +28,16 @@ public:
     QCoro::Task<QString> upload(const QString& path, const QByteArray& data,
                                 const QString& contentType = QStringLiteral("application/octet-stream"),
                                 bool upsert = true) const;
-    QCoro::Task<QByteArray> download(const QString& path) const;
+    // The object's bytes; `limits` bound its size and the time it may take
+    // to arrive (see TransferLimits).
+    QCoro::Task<QByteArray> download(const QString& path, TransferLimits limits = {}) const;
 
     const QString& bucket() const { return m_bucket; }
 
 private:
     static QCoro::Task<QString> runUpload(StorageBucket bucket, QString path, QByteArray data,
                                           QString contentType, bool upsert);
-    static QCoro::Task<QByteArray> runDownload(StorageBucket bucket, QString path);
+    static QCoro::Task<QByteArray> runDownload(StorageBucket bucket, QString path, TransferLimits limits);
 
     std::shared_ptr<ClientCore> m_core;
     QString m_bucket;

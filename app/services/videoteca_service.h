@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <stdexcept>
 
 // A video table text that is not a list of objects (or nests too deeply).
@@ -38,15 +39,30 @@ public:
     // cap of every stored JSON text); the table itself nests ten levels.
     static constexpr int maxDepth = JsonFields::kMaxDepth;
 
+    // What a download may take. The real table is well under a megabyte,
+    // so the cap leaves ample room while bounding what is held and parsed
+    // on the interface thread; the deadline ends a body that trickles in,
+    // which the client's transfer timeout (a silence) never would.
+    struct DownloadLimits {
+        qint64 maxBytes = 16 * 1024 * 1024;
+        std::chrono::milliseconds deadline{60000};
+    };
+
     VideotecaService() = delete;
 
-    // Always completes with a table, never with an error. The download has
-    // the backend client's transfer timeout.
+    // Always completes with a table, never with an error. A download over
+    // the limits is a failed one: the old cache, else the built-in table.
     static QCoro::Task<Table> getVideotecaData();
+
+    static DownloadLimits downloadLimits();
+    // Tests shorten the deadline or lower the cap; the defaults above are
+    // the app's.
+    static void setDownloadLimits(const DownloadLimits& limits);
 
     // The text must be a JSON array (nested no deeper than maxDepth) whose
     // elements are all objects; nothing further is checked here, so the
-    // screens read each value defensively. Throws VideotecaFormatError.
+    // screens read each value defensively. Time grows linearly with the
+    // text. Throws VideotecaFormatError.
     static Table parseData(const QString& text);
 
     // Removes both cache keys; a failed removal throws (PreferenceStoreError).

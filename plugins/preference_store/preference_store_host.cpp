@@ -103,9 +103,58 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
 
 } // namespace
 
+PreferenceFolderLock::PreferenceFolderLock(QString folder)
+    : m_folder(std::move(folder)) {
+    if (!QDir().mkpath(m_folder)) {
+        m_problem = QStringLiteral("cannot create the preference folder ") + m_folder;
+        return;
+    }
+    // A hidden file: no key's file name starts with a dot.
+    const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(QStringLiteral(".lock")));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_problem = systemError("cannot open the lock of", m_folder);
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_heldElsewhere = errno == EWOULDBLOCK;
+        m_problem = m_heldElsewhere
+                        ? QStringLiteral("another instance holds the preference folder ") + m_folder
+                        : systemError("cannot lock", m_folder);
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+PreferenceFolderLock::~PreferenceFolderLock() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+namespace {
+// The lock claimDefaultFolder() took, until registerWith() hands it on.
+std::unique_ptr<PreferenceFolderLock>& claimedLock() {
+    static std::unique_ptr<PreferenceFolderLock> lock;
+    return lock;
+}
+} // namespace
+
 PreferenceStoreHost::PreferenceStoreHost(engine::BinaryMessenger* messenger, QString folder, QObject* parent)
-    : QObject(parent), m_messenger(messenger), m_folder(std::move(folder)) {
-    takeFolderLock();
+    : PreferenceStoreHost(messenger, std::make_unique<PreferenceFolderLock>(std::move(folder)), parent) {}
+
+PreferenceStoreHost::PreferenceStoreHost(engine::BinaryMessenger* messenger,
+                                         std::unique_ptr<PreferenceFolderLock> lock, QObject* parent)
+    : QObject(parent)
+    , m_messenger(messenger)
+    , m_folder(lock->folder())
+    , m_lock(std::move(lock)) {
+    setUp();
+}
+
+void PreferenceStoreHost::setUp() {
+    if (holdsFolderLock())
+        removeStaleTemporaries();
     using engine::MethodCall;
     using engine::MethodReply;
     engine::MethodChannel(m_messenger, preference_store::kChannel)
@@ -156,24 +205,13 @@ PreferenceStoreHost::PreferenceStoreHost(engine::BinaryMessenger* messenger, QSt
 
 PreferenceStoreHost::~PreferenceStoreHost() {
     engine::MethodChannel(m_messenger, preference_store::kChannel).setMethodCallHandler({});
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
 }
 
-void PreferenceStoreHost::takeFolderLock() {
-    if (!QDir().mkpath(m_folder))
-        return;
-    // A hidden file: no key's file name starts with a dot.
-    const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(QStringLiteral(".lock")));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return;
-    }
-    m_lockFd = fd;
-    removeStaleTemporaries();
+bool PreferenceStoreHost::mayWrite(QString* error) const {
+    if (holdsFolderLock())
+        return true;
+    *error = QStringLiteral("Nothing written: ") + m_lock->problem();
+    return false;
 }
 
 void PreferenceStoreHost::removeStaleTemporaries() const {
@@ -187,7 +225,19 @@ void PreferenceStoreHost::removeStaleTemporaries() const {
 }
 
 void PreferenceStoreHost::registerWith(engine::PluginRegistrar* registrar) {
-    registrar->addPlugin(std::make_unique<PreferenceStoreHost>(registrar->messenger(), defaultFolder()));
+    std::unique_ptr<PreferenceFolderLock> lock = std::move(claimedLock());
+    if (!lock || lock->folder() != defaultFolder())
+        lock = std::make_unique<PreferenceFolderLock>(defaultFolder());
+    registrar->addPlugin(std::make_unique<PreferenceStoreHost>(registrar->messenger(), std::move(lock)));
+}
+
+const PreferenceFolderLock& PreferenceStoreHost::claimDefaultFolder() {
+    auto& lock = claimedLock();
+    if (!lock || !lock->held() || lock->folder() != defaultFolder()) {
+        lock.reset();
+        lock = std::make_unique<PreferenceFolderLock>(defaultFolder());
+    }
+    return *lock;
 }
 
 QString PreferenceStoreHost::defaultFolder() {
@@ -237,6 +287,8 @@ QMap<QString, QCborValue> PreferenceStoreHost::readAll(QString* error) const {
 }
 
 bool PreferenceStoreHost::write(const QString& key, const QCborValue& value, QString* error) {
+    if (!mayWrite(error))
+        return false;
     if (!QDir().mkpath(m_folder)) {
         *error = QStringLiteral("Cannot create ") + m_folder;
         return false;
@@ -269,6 +321,9 @@ bool PreferenceStoreHost::write(const QString& key, const QCborValue& value, QSt
 }
 
 bool PreferenceStoreHost::remove(const QString& key, bool* existed, QString* error) {
+    *existed = false;
+    if (!mayWrite(error))
+        return false;
     QFile file(QDir(m_folder).filePath(fileNameForKey(key)));
     *existed = file.exists();
     if (*existed && !file.remove()) {
@@ -281,6 +336,8 @@ bool PreferenceStoreHost::remove(const QString& key, bool* existed, QString* err
 }
 
 bool PreferenceStoreHost::clear(QString* error) {
+    if (!mayWrite(error))
+        return false;
     const QDir dir(m_folder);
     const QStringList files = dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files);
     for (const QString& name : files) {

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void keysDifferingOnlyInCaseNeverShareAFile();
     void killedWriterLeavesEveryAcknowledgedWrite();
     void onlyTheLockHolderRemovesStaleTemporaries();
+    void aHostWithoutTheLockNeverWrites_data();
+    void aHostWithoutTheLockNeverWrites();
     void writeThatCannotCompleteFailsAndKeepsTheOldValue_data();
     void writeThatCannotCompleteFailsAndKeepsTheOldValue();
     void fullTmpfsRefusesTheWrite();
@@ -247,6 +249,59 @@ void TestPreferenceStore::onlyTheLockHolderRemovesStaleTemporaries() {
     QVERIFY(next.host.holdsFolderLock());
     QVERIFY(!QFile::exists(stale));
     QCOMPARE(next.client.getString(QStringLiteral("grupos")), QStringLiteral("[1]"));
+}
+
+void TestPreferenceStore::aHostWithoutTheLockNeverWrites_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("set a text") << QStringLiteral("setString");
+    QTest::newRow("set a flag") << QStringLiteral("setBool");
+    QTest::newRow("remove a key") << QStringLiteral("remove");
+    QTest::newRow("clear") << QStringLiteral("clear");
+}
+
+// A second host on a held folder (in this process or another) reads it but
+// changes nothing in it: each change fails and the first one's files stay
+// byte for byte; once the holder is gone, the next host may write.
+void TestPreferenceStore::aHostWithoutTheLockNeverWrites() {
+    QFETCH(QString, operation);
+    QTemporaryDir dir;
+    auto files = [&dir] {
+        QStringList listed;
+        const QDir folder(dir.path());
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile file(folder.filePath(name));
+            listed.append(name + u' ' +
+                          QString::fromLatin1(file.open(QIODevice::ReadOnly) ? file.readAll().toHex() : "?"));
+        }
+        return listed;
+    };
+    auto first = std::make_unique<Store>(dir.path());
+    first->client.setString(QStringLiteral("grupos"), QStringLiteral("[1]"));
+    first->client.setBool(QStringLiteral("settings_auto_sync_enabled"), true);
+    const QStringList before = files();
+    {
+        Store second(dir.path());
+        QVERIFY(!second.host.holdsFolderLock());
+        QCOMPARE(second.client.getString(QStringLiteral("grupos")), QStringLiteral("[1]"));
+        const QString key = QStringLiteral("grupos");
+        auto change = [&] {
+            if (operation == QLatin1String("setString"))
+                second.client.setString(key, QStringLiteral("[\"del segundo\"]"));
+            else if (operation == QLatin1String("setBool"))
+                second.client.setBool(key, false);
+            else if (operation == QLatin1String("remove"))
+                second.client.remove(key);
+            else
+                second.client.clear();
+        };
+        QVERIFY_THROWS_EXCEPTION(plugins::PreferenceStoreError, change());
+        QCOMPARE(files(), before);
+    }
+    first.reset();
+    Store next(dir.path());
+    QVERIFY(next.host.holdsFolderLock());
+    next.client.setString(QStringLiteral("grupos"), QStringLiteral("[2]"));
+    QCOMPARE(Store(dir.path()).client.getString(QStringLiteral("grupos")), QStringLiteral("[2]"));
 }
 
 void TestPreferenceStore::writeThatCannotCompleteFailsAndKeepsTheOldValue_data() {

@@ -6,6 +6,8 @@
 //                       closes it
 //   links               prints each deep link; closes the window after
 //                       PLUMARIS_PROBE_LINKS of them
+//   hold                writes one preference, says "holding" and runs on
+//                       until it is ended (or a minute has passed)
 // Lines on stdout start with "probe: ". A failed check ends the program with
 // status 3.
 
@@ -139,6 +141,13 @@ extern "C" Q_DECL_EXPORT int plumaris_app_main(engine::EngineContext* context) {
     if (mode == QLatin1String("throw")) {
         reportWindowLater(context->view);
         throw std::runtime_error("probe start-up exploded");
+    }
+    if (mode == QLatin1String("hold")) {
+        plugins::PreferenceStoreClient(context->messenger)
+            .setString(QStringLiteral("probe_key"), QStringLiteral("del primero"));
+        QTimer::singleShot(60000, context->view, [] { QCoreApplication::exit(4); });
+        say(QStringLiteral("holding"));
+        return 0;
     }
     if (mode == QLatin1String("links")) {
         const int wanted = qEnvironmentVariableIntValue("PLUMARIS_PROBE_LINKS");

@@ -1,12 +1,15 @@
 // The Linux install: `cmake --install` into a fresh prefix, then the
 // installed program started as the desktop starts it, with nothing of the
-// build tree or of the system's fonts to fall back on.
+// build tree or of the system's fonts to fall back on; and again once the
+// whole tree has been moved to another folder, since nothing in it names
+// the folder it was installed to (the desktop entry aside).
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +50,7 @@ class TestRunnerInstall : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void installCarriesWhatTheProgramNeeds();
+    void installedProgramStartsFromItsOwnFiles_data();
     void installedProgramStartsFromItsOwnFiles();
     void refusedWithoutUsableSettings_data();
     void refusedWithoutUsableSettings();
@@ -85,7 +89,24 @@ void TestRunnerInstall::installCarriesWhatTheProgramNeeds() {
     QVERIFY(desktop.contains(QStringLiteral("MimeType=x-scheme-handler/" URL_SCHEME ";")));
 }
 
+void TestRunnerInstall::installedProgramStartsFromItsOwnFiles_data() {
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("where it was installed") << false;
+    QTest::newRow("moved to another folder") << true;
+}
+
 void TestRunnerInstall::installedProgramStartsFromItsOwnFiles() {
+    QFETCH(bool, moved);
+    // The tree moves as a whole (the bin link and all), and back afterwards.
+    const QString prefix = moved ? m_root.filePath(QStringLiteral("elsewhere/quenda")) : m_prefix;
+    if (moved) {
+        QVERIFY(QDir().mkpath(m_root.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QDir().rename(m_prefix, prefix));
+    }
+    const auto moveBack = qScopeGuard([&] {
+        if (moved)
+            QDir().rename(prefix, m_prefix);
+    });
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("run"));
     QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -112,10 +133,10 @@ void TestRunnerInstall::installedProgramStartsFromItsOwnFiles() {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QDir(m_prefix).filePath(QStringLiteral("bin/quenda-nem")), {});
+    program.start(QDir(prefix).filePath(QStringLiteral("bin/quenda-nem")), {});
     QVERIFY(program.waitForStarted(10000));
     QString out;
-    const QString fonts = QDir(m_prefix).filePath(appDir + QStringLiteral("/fonts/"));
+    const QString fonts = QDir(prefix).filePath(appDir + QStringLiteral("/fonts/"));
     const auto loaded = [&] {
         out += QString::fromUtf8(program.readAll());
         return out.contains(QStringLiteral("Font Noto Color Emoji from ") + fonts);
@@ -136,9 +157,11 @@ void TestRunnerInstall::installedProgramStartsFromItsOwnFiles() {
 
     // App and the engine are the installed copies, not the build's.
     const QString maps = QString::fromUtf8(contents(QStringLiteral("/proc/%1/maps").arg(program.processId())));
-    QVERIFY2(maps.contains(QDir(m_prefix).filePath(appDir + QStringLiteral("/libApp.so"))), qPrintable(maps));
-    QVERIFY(maps.contains(QDir(m_prefix).filePath(appDir + QStringLiteral("/libPlumarisEngine.so"))));
+    QVERIFY2(maps.contains(QDir(prefix).filePath(appDir + QStringLiteral("/libApp.so"))), qPrintable(maps));
+    QVERIFY(maps.contains(QDir(prefix).filePath(appDir + QStringLiteral("/libPlumarisEngine.so"))));
     QVERIFY(!maps.contains(QStringLiteral(BUILD_DIR "/bin/")));
+    if (moved)
+        QVERIFY2(!maps.contains(m_prefix + u'/'), qPrintable(maps));
 
     program.terminate();
     if (!program.waitForFinished(10000)) {

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void initialFrame_data();
     void initialFrame();
     void setUpGivesTheWindowItsFrameAndPlugins();
+    void withoutAMainScreenTheWindowIsCentredWhereItShows();
     void delegateAnswers();
 };
 
@@ -67,6 +68,22 @@ void TestRunnerMainWindow::setUpGivesTheWindowItsFrameAndPlugins() {
                                   plugins::url_opener::kChannel,      plugins::window_manager::kChannel};
     for (const QString& channel : channels)
         QVERIFY2(window.engine()->messenger().host()->hasHandler(channel), qPrintable(channel));
+}
+
+void TestRunnerMainWindow::withoutAMainScreenTheWindowIsCentredWhereItShows() {
+    MainWindow window;
+    window.setUp(nullptr);
+    QCOMPARE(window.size(), QSize(1280, 900));
+    QCOMPARE(window.minimumSize(), QSize(1100, 750));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.frameGeometry().center(), window.screen()->availableGeometry().center());
+    QCOMPARE(window.frameGeometry().center(), QRect(0, 0, 1920, 1080).center());
+    // Only the first show: a window the teacher moved stays where it is.
+    window.hide();
+    window.move(10, 20);
+    window.show();
+    QCOMPARE(window.pos(), QPoint(10, 20));
 }
 
 void TestRunnerMainWindow::delegateAnswers() {

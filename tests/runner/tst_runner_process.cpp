@@ -1,13 +1,19 @@
 // The real PlumarisRunner, started as the system starts it, with a probe
 // library in App's place beside it.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 struct RunnerFolder {
@@ -50,6 +56,22 @@ struct RunnerFolder {
 QString text(const QByteArray& bytes) {
     return QString::fromUtf8(bytes);
 }
+
+// Every file of a folder (hidden ones too) with its size, time and bytes.
+QStringList snapshot(const QString& folder) {
+    QStringList files;
+    const QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        QFile file(info.filePath());
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+        files.append(QStringLiteral("%1 %2 %3 %4")
+                         .arg(info.fileName())
+                         .arg(info.size())
+                         .arg(info.lastModified().toMSecsSinceEpoch())
+                         .arg(QString::fromLatin1(bytes.toHex())));
+    }
+    return files;
+}
 } // namespace
 
 class TestRunnerProcess : public QObject {
@@ -60,6 +82,8 @@ private Q_SLOTS:
     void failingAppLeavesTheRunnerRunning();
     void aSecondStartHandsItsLinkToTheFirst();
     void aSecondStartWithoutLinkEndsAndTerminationLetsGo();
+    void aStartThatCanNeitherHandOverNorLockLeavesTheRecord_data();
+    void aStartThatCanNeitherHandOverNorLockLeavesTheRecord();
 };
 
 void TestRunnerProcess::everyChannelAnswersAndClosingEndsTheProgram() {
@@ -154,6 +178,50 @@ void TestRunnerProcess::aSecondStartWithoutLinkEndsAndTerminationLetsGo() {
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
     QCOMPARE(QDir(tmp).entryList(QDir::System | QDir::Files), QStringList());
+}
+
+void TestRunnerProcess::aStartThatCanNeitherHandOverNorLockLeavesTheRecord_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no link") << QStringList();
+    QTest::newRow("a return link") << QStringList{
+        QStringLiteral("vaderorovuz://login-callback/?code=second")};
+}
+
+// The running instance is stopped (kill -STOP), so it answers no hand-over
+// yet still holds the record: the second start says so and ends without
+// loading App or writing a byte of the first one's folder.
+void TestRunnerProcess::aStartThatCanNeitherHandOverNorLockLeavesTheRecord() {
+    QFETCH(QStringList, arguments);
+    RunnerFolder folder;
+    auto first = folder.start(QStringLiteral("hold"));
+    QByteArray firstOut;
+    connect(first.get(), &QProcess::readyReadStandardOutput, this,
+            [&] { firstOut += first->readAllStandardOutput(); });
+    QTRY_VERIFY_WITH_TIMEOUT(firstOut.contains("probe: holding"), 20000);
+    const QString record =
+        folder.dir.filePath(QStringLiteral("home/.local/share/" BUNDLE_IDENTIFIER "/preferences"));
+    const QStringList before = snapshot(record);
+    QVERIFY2(before.size() == 2, qPrintable(before.join(u'\n'))); // the lock and probe_key
+
+    const pid_t pid = pid_t(first->processId());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+
+    auto second = folder.start(QStringLiteral("channels"), arguments);
+    QVERIFY(second->waitForFinished(60000));
+    const QString out = text(second->readAllStandardOutput());
+    const QString err = text(second->readAllStandardError());
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("Quenda NEM ya está abierta en este equipo.")), qPrintable(err));
+    QVERIFY2(!out.contains(QStringLiteral("probe:")), qPrintable(out));
+    QCOMPARE(snapshot(record), before);
+
+    ::kill(pid, SIGCONT);
+    first->terminate();
+    QVERIFY(first->waitForFinished(20000));
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRunnerProcess)

@@ -8,6 +8,7 @@
 #include "utils/iso_date.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -90,6 +91,79 @@ private:
     QHash<QTcpSocket*, QByteArray> m_pending;
 };
 
+// Answers with a table that never ends in time: an over-cap length, a body
+// without end, or one that trickles in a byte at a time.
+class OverlongServer {
+public:
+    enum Kind { announcedOverCap, endless, trickle };
+
+    explicit OverlongServer(Kind kind)
+        : m_kind(kind) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    int requests() const { return m_requests; }
+
+private:
+    void answer(QTcpSocket* socket) {
+        QByteArray& seen = m_pending[socket];
+        seen += socket->readAll();
+        if (!seen.contains("\r\n\r\n"))
+            return;
+        ++m_requests;
+        m_pending.remove(socket);
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
+        switch (m_kind) {
+        case announcedOverCap:
+            // Says so up front, then sends as much as it is let.
+            head += "Content-Length: " + QByteArray::number(kAnnounced) + "\r\n\r\n[";
+            send(socket, head);
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+                if (socket->bytesToWrite() < kChunk)
+                    send(socket, chunk());
+            });
+            break;
+        case endless:
+            // No length: the body ends when the server closes, which it never does.
+            send(socket, head + "\r\n[");
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+                if (socket->bytesToWrite() < kChunk)
+                    send(socket, chunk());
+            });
+            break;
+        case trickle: {
+            send(socket, head + "Content-Length: 1000\r\n\r\n[");
+            auto* timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket] { send(socket, " "); });
+            timer->start(100);
+            break;
+        }
+        }
+    }
+
+    static void send(QTcpSocket* socket, const QByteArray& bytes) {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(bytes);
+    }
+
+    static QByteArray chunk() {
+        static const QByteArray entries = QByteArray(R"({"grade":"sin fin","gradeId":1},)").repeated(2048);
+        return entries;
+    }
+
+    static constexpr qint64 kAnnounced = qint64(64) * 1024 * 1024;
+    static constexpr qint64 kChunk = 64 * 1024;
+    Kind m_kind;
+    QTcpServer m_server;
+    int m_requests = 0;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+};
+
 // The app's backend client pointed at a server of the test's own.
 struct ClientAt {
     explicit ClientAt(const QUrl& url, std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
@@ -159,6 +233,34 @@ private slots:
         } else {
             QCOMPARE(VideotecaService::parseData(text).size(), entries);
         }
+    }
+
+    // The one-pass reading builds the same tree as the JSON library's own
+    // parse: order, numbers, escapes, and the last of repeated keys (also
+    // in an object large enough to get its key index).
+    void parseDataBuildsTheLibrarysTree_data() {
+        QTest::addColumn<QString>("text");
+        QString manyKeys = QStringLiteral("[{");
+        for (int i = 0; i < 40; ++i)
+            manyKeys += QStringLiteral("\"k%1\":%2,").arg(i % 30).arg(i);
+        manyKeys += QStringLiteral("\"z\":{\"a\":[1,{\"b\":null}]}}]");
+        QTest::newRow("the sample table") << fileText(samplePath());
+        QTest::newRow("scalars and escapes") << QStringLiteral(
+            "[{\"t\":\"2. Conocer \\\"nuestro\\\" territorio \\u00e9\\ud83d\\ude00\",\"n\":-3,"
+            "\"u\":18446744073709551615,\"f\":1.5e3,\"b\":true,\"x\":null,\"e\":[],\"o\":{}}]");
+        QTest::newRow("a repeated key") << QStringLiteral(R"([{"grade":"uno","gradeId":1,"grade":"dos"}])");
+        QTest::newRow("many keys, some repeated") << manyKeys;
+        QTest::newRow("keys in no order") << QStringLiteral(R"([{"z":1,"a":2,"m":{"y":[3,4],"b":5}}])");
+    }
+    void parseDataBuildsTheLibrarysTree() {
+        QFETCH(QString, text);
+        const QByteArray utf8 = text.toUtf8();
+        const Json expected = Json::parse(utf8.constBegin(), utf8.constEnd());
+        const VideotecaService::Table table = VideotecaService::parseData(text);
+        QCOMPARE(qsizetype(expected.size()), table.size());
+        for (qsizetype i = 0; i < table.size(); ++i)
+            QCOMPARE(QString::fromStdString(table.at(i).dump()),
+                     QString::fromStdString(expected.at(size_t(i)).dump()));
     }
 
     void builtInTableHasTheShapeAndNoVideos() {
@@ -310,6 +412,73 @@ private slots:
         QVERIFY(timer.elapsed() < 5000);
         QCOMPARE(table.size(), appData().size());
         QCOMPARE(prefs.cache(), std::nullopt);
+    }
+
+    // A download that brings more than the cap, or does not end by the
+    // deadline, is a failed one: the old cache and time stay, and the
+    // request falls back to that cache or to the built-in table. The cap
+    // binds as the body arrives (an endless body would never finish), and
+    // the deadline ends a body that trickles in too slowly for the silence
+    // timeout ever to fire.
+    void overlongDownloadFallsBack_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<QString>("reason");
+        const QString overCap = QStringLiteral("pasa de");
+        const QString late = QStringLiteral("no llegó completa");
+        QTest::newRow("announced over the cap, cached")
+            << int(OverlongServer::announcedOverCap) << true << overCap;
+        QTest::newRow("announced over the cap, no cache")
+            << int(OverlongServer::announcedOverCap) << false << overCap;
+        QTest::newRow("endless, cached") << int(OverlongServer::endless) << true << overCap;
+        QTest::newRow("endless, no cache") << int(OverlongServer::endless) << false << overCap;
+        QTest::newRow("trickling past the deadline, cached") << int(OverlongServer::trickle) << true << late;
+        QTest::newRow("trickling past the deadline, no cache")
+            << int(OverlongServer::trickle) << false << late;
+    }
+    void overlongDownloadFallsBack() {
+        QFETCH(int, kind);
+        QFETCH(bool, cached);
+        QFETCH(QString, reason);
+        // The app's own bounds: at most 16 MiB, and a deadline.
+        const VideotecaService::DownloadLimits defaults = VideotecaService::downloadLimits();
+        QCOMPARE(defaults.maxBytes, qint64(16) * 1024 * 1024);
+        QVERIFY(defaults.deadline.count() > 0);
+        const auto restore = qScopeGuard([defaults] { VideotecaService::setDownloadLimits(defaults); });
+        // The endless body meets the app's own cap; the trickle a deadline
+        // of a second instead of the app's minute (it would run for 100 s).
+        VideotecaService::DownloadLimits limits = defaults;
+        if (kind == OverlongServer::trickle)
+            limits.deadline = std::chrono::milliseconds(1000);
+        VideotecaService::setDownloadLimits(limits);
+
+        VideotecaFixture prefs;
+        OverlongServer server{OverlongServer::Kind(kind)};
+        ClientAt client(server.url());
+        if (cached)
+            prefs.storeCache(kCachedText, hoursAgo(80));
+        consoleLines.clear();
+        const auto previous = qInstallMessageHandler(captureConsole);
+        const auto uninstall = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
+        const VideotecaService::Table table = await(VideotecaService::getVideotecaData(), 120000);
+
+        QCOMPARE(server.requests(), 1);
+        const QString console = consoleLines.join(QLatin1Char('\n'));
+        QVERIFY2(console.contains(QStringLiteral("Error fetch videoteca Supabase: ")) &&
+                     console.contains(reason),
+                 qPrintable(console));
+        if (cached) {
+            QCOMPARE(firstGrade(table), QStringLiteral("de la caché"));
+            QCOMPARE(prefs.cache(), std::optional<QString>(kCachedText));
+            QCOMPARE(prefs.time(), std::optional<QString>(hoursAgo(80)));
+        } else {
+            QVERIFY(
+                console.contains(QStringLiteral("Cargando Videoteca usando Fallback Local Estático (data)")));
+            QCOMPARE(table.size(), appData().size());
+            QCOMPARE(firstGrade(table), QStringLiteral("1er Grado"));
+            QCOMPARE(prefs.cache(), std::nullopt);
+        }
     }
 
     void unreadableCacheIsSkipped() {

@@ -188,7 +188,9 @@ QUrl thumbnailUrl(const QString& id, const VideoServiceSettings& settings) {
 }
 
 std::optional<QUrl> openableLink(const QString& link) {
-    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    // Read exactly as stored: a link with blanks around it is not a link
+    // of the table's form, and trimming it would open what nobody wrote.
+    const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
         return std::nullopt;
     const QString scheme = url.scheme();

@@ -84,8 +84,8 @@ std::optional<QString> extractYoutubeId(const QString& link, const VideoServiceS
 // "<thumbnail host>/vi/<id>/hqdefault.jpg", the id kept within its segment.
 QUrl thumbnailUrl(const QString& id, const VideoServiceSettings& settings);
 
-// The link as it may be opened: read in strict mode, scheme http or https
-// (any case) and a host; none otherwise.
+// The link as it may be opened: read as given (no trimming) in strict
+// mode, scheme http or https (any case) and a host; none otherwise.
 std::optional<QUrl> openableLink(const QString& link);
 
 // Grid columns by the width available.

@@ -96,6 +96,8 @@ private slots:
         QTest::newRow("relative") << QStringLiteral("/watch?v=abc") << false;
         QTest::newRow("no host") << QStringLiteral("https:///watch?v=abc") << false;
         QTest::newRow("not strict") << QStringLiteral("https://youtu.be/a b") << false;
+        QTest::newRow("blanks around it") << QStringLiteral(" https://youtu.be/abc ") << false;
+        QTest::newRow("a line break after it") << QStringLiteral("https://youtu.be/abc\n") << false;
         QTest::newRow("empty") << QString() << false;
     }
     void checksTheLinkBeforeOpening() {

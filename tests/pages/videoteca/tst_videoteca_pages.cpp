@@ -257,6 +257,8 @@ private slots:
         QTest::newRow("file link") << QStringLiteral("file:///etc/passwd") << true << false;
         QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << true << false;
         QTest::newRow("relative") << QStringLiteral("muestra-2") << true << false;
+        QTest::newRow("blanks around it")
+            << QStringLiteral(" https://v.example.org/muestra-2 ") << true << false;
     }
     void opensOnlyWebLinks() {
         QFETCH(QString, link);
