@@ -1,5 +1,7 @@
 #include "app_theme.h"
 
+#include "app_look.h"
+
 #include "providers/theme_provider.h"
 
 #include <QApplication>
@@ -74,6 +76,14 @@ void AppTheme::applyColor(const QColor& seed, bool animated) {
     m_animation->setEndValue(target);
     m_lastStepMs = -1;
     m_animation->start();
+}
+
+void AppTheme::followPrimary(QObject* context, std::function<void(const QColor&)> apply) {
+    if (!context || !apply)
+        return;
+    apply(AppColors::primary());
+    connect(instance(), &AppTheme::primaryChanged, context,
+            [apply = std::move(apply)](const QColor& color) { apply(color); });
 }
 
 bool AppTheme::isAnimating() const {

@@ -6,14 +6,19 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QVariantAnimation;
 class ThemeProvider;
 
 // Puts a theme on the whole application (palette, style sheet, font) and
 // blends from one palette to the next when the choice changes. Widgets that
 // paint with the primary colour read it from their palette
-// (QPalette::Highlight), so they follow every step of the blend; what takes
-// the colour once, when it is built, is built again on primarySettled().
+// (QPalette::Highlight) or from primary() at paint time, so they follow
+// every step of the blend. A widget that is given the colour when it is
+// built (an icon's pixmap, a style sheet, a label's palette) takes it
+// through followPrimary(); a screen that draws it into what it builds
+// builds that again on primarySettled().
 class AppTheme : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +36,11 @@ public:
     // The palette the blend is heading to.
     QColor targetPrimary() const { return m_target; }
     bool isAnimating() const;
+
+    // Calls `apply` with the primary colour on screen now, and again with
+    // every one put on screen after it (each step of a blend and its end),
+    // for as long as `context` lives.
+    static void followPrimary(QObject* context, std::function<void(const QColor&)> apply);
 
 signals:
     // Each step of a blend, and the final colour.

@@ -114,7 +114,6 @@ AsistenciaTabView::AsistenciaTabView(QString grupoId, QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QColor primary = AppTheme::instance()->primary();
 
     // Header bar.
     auto* header = new QWidget(content);
@@ -139,8 +138,7 @@ AsistenciaTabView::AsistenciaTabView(QString grupoId, QWidget* parent)
     next->setObjectName(QStringLiteral("mesSiguiente"));
     connect(next, &QAbstractButton::clicked, this, [this] { cambiarMes(1); });
     row->addWidget(next);
-    auto* hoy = new QPushButton(MaterialIcons::icon(QStringLiteral("calendar_today"), 16, primary),
-                                QStringLiteral("Ir a Hoy"), header);
+    auto* hoy = new QPushButton(QStringLiteral("Ir a Hoy"), header);
     hoy->setObjectName(QStringLiteral("irAHoy"));
     hoy->setProperty("variant", QStringLiteral("outlined"));
     hoy->setCursor(Qt::PointingHandCursor);
@@ -153,12 +151,15 @@ AsistenciaTabView::AsistenciaTabView(QString grupoId, QWidget* parent)
     m_slider->setObjectName(QStringLiteral("diasSlider"));
     m_slider->setFixedWidth(140);
     m_slider->setRange(0, kSliderSteps);
-    m_slider->setStyleSheet(
-        QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %2; border-radius: 2px; }"
-                       "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
-                       "QSlider::handle:horizontal { background: %1; width: 14px; height: 14px; margin: -5px 0;"
-                       " border-radius: 7px; }")
-            .arg(primary.name(), QColor(grey300).name()));
+    AppTheme::followPrimary(header, [hoy, slider = m_slider](const QColor& primary) {
+        hoy->setIcon(MaterialIcons::icon(QStringLiteral("calendar_today"), 16, primary));
+        slider->setStyleSheet(
+            QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %2; border-radius: 2px; }"
+                           "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
+                           "QSlider::handle:horizontal { background: %1; width: 14px; height: 14px;"
+                           " margin: -5px 0; border-radius: 7px; }")
+                .arg(primary.name(), QColor(grey300).name()));
+    });
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int value) { moveSlider(double(value) / kSliderSteps); });
     row->addWidget(m_slider);

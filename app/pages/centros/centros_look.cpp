@@ -33,6 +33,12 @@ Card* circleIcon(const QString& icon, int diameter, int iconSize, const QColor& 
     return card;
 }
 
+void setCircleColors(Card* circle, const QColor& background, const QColor& color) {
+    circle->setBackground(background);
+    if (auto* icon = circle->findChild<IconLabel*>())
+        icon->setColor(color);
+}
+
 QWidget* divider(QWidget* parent, const QColor& color) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
@@ -62,10 +68,6 @@ QWidget* spinnerBox(QWidget* parent) {
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(new CircularSpinner(box), 0, Qt::AlignCenter);
     return box;
-}
-
-QColor primaryTint(qreal opacity) {
-    return AppColors::tint(AppColors::primary(), opacity);
 }
 
 EmptyState emptyState(const QString& icon, const QString& text, const QString& buttonText, QWidget* parent) {

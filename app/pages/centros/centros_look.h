@@ -21,6 +21,8 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
 // A round badge with one icon in it.
 Card* circleIcon(const QString& icon, int diameter, int iconSize, const QColor& background, const QColor& color,
                  QWidget* parent = nullptr);
+// Colours a badge made by circleIcon() anew.
+void setCircleColors(Card* circle, const QColor& background, const QColor& color);
 // A thin grey line across.
 QWidget* divider(QWidget* parent = nullptr, const QColor& color = QColor());
 // A flat button with an icon and text in one colour ("Ajustes", "Dar de baja").
@@ -42,7 +44,5 @@ struct HeaderStrip {
     QHBoxLayout* row;
 };
 HeaderStrip headerStrip(const QMargins& margins, QWidget* parent);
-// The primary colour with that opacity over white.
-QColor primaryTint(qreal opacity);
 
 } // namespace CentrosLook

@@ -9,6 +9,7 @@
 #include "providers/app_stores.h"
 #include "providers/centro_trabajo_provider.h"
 #include "widgets/app_bar.h"
+#include "widgets/app_look.h"
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
 #include "widgets/icon_button.h"
@@ -104,7 +105,8 @@ CentrosTrabajoPage::CentrosTrabajoPage(QWidget* parent) : QWidget(parent) {
     leftColumn->setSpacing(0);
     const auto [header, headerRow] = Look::headerStrip(QMargins(16, 8, 8, 8), left);
     headerRow->addWidget(Look::label(QStringLiteral("Tus Escuelas"), 17, QFont::Bold, QColor(grey900), header), 1);
-    auto* add = new IconButton(QStringLiteral("add"), 24, AppTheme::instance()->primary(), header);
+    auto* add = new IconButton(QStringLiteral("add"), 24, QColor(), header);
+    AppTheme::followPrimary(add, [add](const QColor& primary) { add->setIconColor(primary); });
     add->setObjectName(QStringLiteral("agregarEscuelaButton"));
     add->setToolTip(QStringLiteral("Agregar Escuela"));
     connect(add, &QAbstractButton::clicked, this, [this] { openAddCentro(); });
@@ -196,19 +198,18 @@ void CentrosTrabajoPage::rebuildList() {
 
 QWidget* CentrosTrabajoPage::centroRow(const CentroTrabajo& centro) {
     const bool selected = m_selectedCentro && m_selectedCentro->id == centro.id;
-    const QColor primary = AppTheme::instance()->primary();
     auto* row = new CentroRow([this, centro] { selectCentro(centro); }, m_listHolder);
     row->setObjectName(QStringLiteral("centroRow"));
     row->setProperty("centroId", centro.id);
     row->setProperty("selected", selected);
     QPalette p = row->palette();
-    p.setColor(QPalette::Window, selected ? Look::primaryTint(0.08) : QColor(Qt::white));
+    p.setColor(QPalette::Window, QColor(Qt::white));
     row->setPalette(p);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(14);
-    layout->addWidget(Look::circleIcon(QStringLiteral("school"), 40, 22, selected ? primary : QColor(grey200),
-                                       selected ? QColor(Qt::white) : QColor(grey600), row));
+    Card* badge = Look::circleIcon(QStringLiteral("school"), 40, 22, QColor(grey200), QColor(grey600), row);
+    layout->addWidget(badge);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* name = new ElidedLabel(row);
@@ -219,7 +220,7 @@ QWidget* CentrosTrabajoPage::centroRow(const CentroTrabajo& centro) {
     nf.setWeight(selected ? QFont::Bold : QFont::Medium);
     name->setFont(nf);
     QPalette np = name->palette();
-    np.setColor(QPalette::WindowText, selected ? primary : QColor(grey900));
+    np.setColor(QPalette::WindowText, QColor(grey900));
     name->setPalette(np);
     name->setFullText(centro.nombre);
     texts->addWidget(name);
@@ -227,6 +228,17 @@ QWidget* CentrosTrabajoPage::centroRow(const CentroTrabajo& centro) {
     clave->setObjectName(QStringLiteral("centroClave"));
     texts->addWidget(clave);
     layout->addLayout(texts, 1);
+    if (selected) {
+        AppTheme::followPrimary(row, [row, badge, name](const QColor& primary) {
+            QPalette rp = row->palette();
+            rp.setColor(QPalette::Window, AppColors::tint(primary, 0.08));
+            row->setPalette(rp);
+            Look::setCircleColors(badge, primary, Qt::white);
+            QPalette tp = name->palette();
+            tp.setColor(QPalette::WindowText, primary);
+            name->setPalette(tp);
+        });
+    }
     return row;
 }
 

@@ -7,6 +7,7 @@
 #include "providers/app_stores.h"
 #include "providers/centro_trabajo_provider.h"
 #include "providers/grupo_provider.h"
+#include "widgets/app_look.h"
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
 #include "widgets/confirm_dialog.h"
@@ -185,8 +186,11 @@ QWidget* EscuelaDetallePage::grupoCard(const Grupo& grupo) {
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(12);
-    const QColor primary = AppTheme::instance()->primary();
-    row->addWidget(Look::circleIcon(QStringLiteral("book"), 32, 18, Look::primaryTint(0.10), primary, card));
+    Card* badge = Look::circleIcon(QStringLiteral("book"), 32, 18, QColor(), QColor(), card);
+    AppTheme::followPrimary(badge, [badge](const QColor& primary) {
+        Look::setCircleColors(badge, AppColors::tint(primary, 0.10), primary);
+    });
+    row->addWidget(badge);
     QLabel* name = Look::label(grupo.nombreGenerado(), 15, QFont::Medium, QColor(grey900), card);
     name->setObjectName(QStringLiteral("grupoNombre"));
     row->addWidget(name, 1);

@@ -6,6 +6,7 @@
 #include "pages/rasgos/rasgos_evaluacion_tab_view.h"
 #include "providers/alumno_provider.h"
 #include "providers/app_stores.h"
+#include "widgets/app_look.h"
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
 #include "widgets/confirm_dialog.h"
@@ -53,10 +54,10 @@ GrupoDetallePage::GrupoDetallePage(Grupo grupo, QWidget* parent) : QWidget(paren
     volver->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(QColor(grey900).name()));
     connect(volver, &QPushButton::clicked, this, &GrupoDetallePage::volver);
     barRow->addWidget(volver);
-    const QColor primary = AppTheme::instance()->primary();
     auto* chip = new Pill(m_grupo.nombreGenerado(), bar);
     chip->setObjectName(QStringLiteral("grupoChip"));
-    chip->setColors(Look::primaryTint(0.08), primary);
+    AppTheme::followPrimary(
+        chip, [chip](const QColor& primary) { chip->setColors(AppColors::tint(primary, 0.08), primary); });
     chip->setBold(true);
     chip->setRadius(16);
     barRow->addWidget(chip);
@@ -109,17 +110,20 @@ GrupoDetallePage::GrupoDetallePage(Grupo grupo, QWidget* parent) : QWidget(paren
     m_stack->addWidget(full);
     tabColumn->addLayout(m_stack);
 
-    m_tabs->addTab(alumnosTab, MaterialIcons::icon(QStringLiteral("people"), 20, primary),
-                   QStringLiteral("Alumnos Matriculados"));
+    m_tabs->addTab(alumnosTab, QStringLiteral("Alumnos Matriculados"));
     m_rasgos = new RasgosEvaluacionTabView(m_grupo.id, m_tabs);
-    m_tabs->addTab(m_rasgos, MaterialIcons::icon(QStringLiteral("checklist"), 20, QColor(grey600)),
-                   QStringLiteral("Rasgos a Evaluar"));
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this, primary](int index) {
+    m_tabs->addTab(m_rasgos, QStringLiteral("Rasgos a Evaluar"));
+    // The chosen tab's icon is in the primary colour, the other one grey.
+    const auto paintTabIcons = [this](const QColor& primary) {
+        const int index = m_tabs->currentIndex();
         m_tabs->setTabIcon(0, MaterialIcons::icon(QStringLiteral("people"), 20,
                                                   index == 0 ? primary : QColor(grey600)));
         m_tabs->setTabIcon(1, MaterialIcons::icon(QStringLiteral("checklist"), 20,
                                                   index == 1 ? primary : QColor(grey600)));
-    });
+    };
+    connect(m_tabs, &QTabWidget::currentChanged, this,
+            [paintTabIcons] { paintTabIcons(AppColors::primary()); });
+    AppTheme::followPrimary(m_tabs, paintTabIcons);
     column->addWidget(m_tabs, 1);
 
     connect(&AppStores::current().alumnos(), &AlumnoProvider::changed, this, &GrupoDetallePage::rebuild);

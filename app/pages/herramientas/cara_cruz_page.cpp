@@ -23,7 +23,6 @@
 
 using namespace MaterialColors;
 using HerramientasLook::label;
-using HerramientasLook::primary;
 
 QCoro::Task<void> CoinSoundOutput::play(QByteArray wav) {
     const plumaris::plugins::AudioPlayerClient client(Platform::messenger());
@@ -81,9 +80,9 @@ CaraCruzPage::CaraCruzPage(QWidget* parent)
     connect(m_coin, &CoinView::clicked, this, &CaraCruzPage::flip);
     content->addWidget(m_coin, 0, Qt::AlignHCenter);
     content->addSpacing(28);
-    m_lanzar =
-        HerramientasLook::filledButton(QStringLiteral("¡Lanza la moneda!"), QStringLiteral("monetization_on"),
-                                       primary(), QColor::fromRgba(grey300), body, 52);
+    m_lanzar = HerramientasLook::primaryFilledButton(QStringLiteral("¡Lanza la moneda!"),
+                                                     QStringLiteral("monetization_on"),
+                                                     QColor::fromRgba(grey300), body, 52);
     m_lanzar->setObjectName(QStringLiteral("lanzarButton"));
     m_lanzar->setMinimumWidth(260);
     auto* lift = new QGraphicsDropShadowEffect(m_lanzar);

@@ -6,6 +6,7 @@
 #include "providers/app_stores.h"
 #include "services/platform.h"
 #include "widgets/app_bar.h"
+#include "widgets/app_theme.h"
 #include "widgets/card.h"
 #include "widgets/flow_layout.h"
 #include "widgets/material_colors.h"
@@ -89,6 +90,11 @@ EquiposPage::EquiposPage(QString grupoId, QString grupoNombre, QWidget* parent)
     m_fade->setEasingCurve(QEasingCurve::OutCubic);
 
     refresh();
+    // The first team's card is in the primary colour.
+    connect(AppTheme::instance(), &AppTheme::primarySettled, this, [this] {
+        if (m_generated)
+            refreshResults();
+    });
     // Once, after the screen's first frame is on the screen.
     PaintFirst::runAfterFirstPaint(this, [this] { loadAlumnos(); });
 }
@@ -141,6 +147,12 @@ QWidget* EquiposPage::buildSettingsView() {
     iconBox->setFixedSize(48, 48);
     iconBox->setAlignment(Qt::AlignCenter);
     iconBox->setObjectName(QStringLiteral("headIcon"));
+    AppTheme::followPrimary(iconBox, [iconBox](const QColor& primary) {
+        iconBox->setPixmap(
+            MaterialIcons::pixmap(QStringLiteral("groups"), 28, primary, iconBox->devicePixelRatioF()));
+        iconBox->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 12px;")
+                                   .arg(HerramientasLook::tint(primary, 0.08).name()));
+    });
     head->addWidget(iconBox);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -195,9 +207,9 @@ QWidget* EquiposPage::buildSettingsView() {
     column->addWidget(m_preview);
     column->addSpacing(18);
 
-    m_generar = HerramientasLook::filledButton(QStringLiteral("Generar Equipos"), QStringLiteral("shuffle"),
-                                               primary(), QColor::fromRgba(grey200), card, 50,
-                                               QColor::fromRgba(grey400));
+    m_generar =
+        HerramientasLook::primaryFilledButton(QStringLiteral("Generar Equipos"), QStringLiteral("shuffle"),
+                                              QColor::fromRgba(grey200), card, 50, QColor::fromRgba(grey400));
     m_generar->setObjectName(QStringLiteral("generarButton"));
     connect(m_generar, &QPushButton::clicked, this, &EquiposPage::generateTeams);
     column->addWidget(m_generar);
@@ -225,12 +237,13 @@ QWidget* EquiposPage::buildResultsView() {
     row->setSpacing(12);
     auto* icon = new IconLabel(QStringLiteral("groups"), 28, band);
     icon->setObjectName(QStringLiteral("resultsIcon"));
+    AppTheme::followPrimary(icon, [icon](const QColor& primary) { icon->setColor(primary); });
     row->addWidget(icon);
     m_resultsTitle =
         label({}, 18, QFont::Bold, QColor::fromRgba(0xFF212121), band, QStringLiteral("resultsTitle"));
     row->addWidget(m_resultsTitle, 1);
-    auto* mezclar = HerramientasLook::outlinedButton(QStringLiteral("Mezclar de nuevo"),
-                                                     QStringLiteral("shuffle"), primary(), primary(), band);
+    auto* mezclar = HerramientasLook::primaryOutlinedButton(QStringLiteral("Mezclar de nuevo"),
+                                                            QStringLiteral("shuffle"), band);
     mezclar->setObjectName(QStringLiteral("mezclarButton"));
     connect(mezclar, &QPushButton::clicked, this, &EquiposPage::reshuffleTeams);
     row->addWidget(mezclar);
@@ -334,13 +347,7 @@ void EquiposPage::refresh() {
 
 void EquiposPage::refreshSettings() {
     const int n = int(m_alumnos.size());
-    const QColor accent = primary();
     m_available->setText(QStringLiteral("%1 alumnos disponibles").arg(n));
-    if (auto* headIcon = m_settingsView->findChild<QLabel*>(QStringLiteral("headIcon"))) {
-        headIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("groups"), 28, accent, devicePixelRatioF()));
-        headIcon->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 12px;")
-                                    .arg(HerramientasLook::tint(accent, 0.08).name()));
-    }
     m_modeCantidad->setSelected(m_mode == ModoEquipo::porCantidad);
     m_modeParticipantes->setSelected(m_mode == ModoEquipo::porParticipantes);
     m_question->setText(m_mode == ModoEquipo::porCantidad ? QStringLiteral("¿Cuántos equipos?")
@@ -374,8 +381,6 @@ void EquiposPage::refreshSettings() {
 void EquiposPage::refreshResults() {
     const int k = int(m_teams.size());
     m_resultsTitle->setText(QStringLiteral("%1 Equipos Generados").arg(k));
-    if (auto* icon = m_resultsView->findChild<IconLabel*>(QStringLiteral("resultsIcon")))
-        icon->setColor(primary());
     QList<TeamCard*> cards;
     for (int i = 0; i < k; ++i)
         cards.append(

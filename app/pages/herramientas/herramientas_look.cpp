@@ -47,20 +47,45 @@ void setButtonIcon(QPushButton* button, const QString& icon, const QColor& color
     button->setIconSize(QSize(size, size));
 }
 
+namespace {
+
+QString filledStyle(const QColor& color, const QColor& disabledFill, int height, const QColor& disabledText) {
+    return QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 12px;"
+                          " min-height: %3px; padding: 0px 28px; }"
+                          "QPushButton:disabled { background-color: %2; color: %4; }")
+        .arg(css(color), css(disabledFill))
+        .arg(height)
+        .arg(css(disabledText.isValid() ? disabledText : QColor::fromRgba(MaterialColors::grey500)));
+}
+
+void styleOutlined(QPushButton* b, const QString& icon, const QColor& color, const QColor& outline) {
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: transparent; color: %1; border: 1px solid %2;"
+                       " border-radius: 10px; min-height: 38px; padding: 0px 16px; }"
+                       "QPushButton:hover { background-color: %3; }")
+            .arg(css(color), css(outline), css(AppColors::withOpacity(color, 0.06))));
+    setButtonIcon(b, icon, color, 18);
+}
+
+} // namespace
+
 QPushButton* filledButton(const QString& text, const QString& icon, const QColor& color,
                           const QColor& disabledFill, QWidget* parent, int height,
                           const QColor& disabledText) {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(AppFonts::font(16, QFont::Bold));
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 12px;"
-                       " min-height: %3px; padding: 0px 28px; }"
-                       "QPushButton:disabled { background-color: %2; color: %4; }")
-            .arg(css(color), css(disabledFill))
-            .arg(height)
-            .arg(css(disabledText.isValid() ? disabledText : QColor::fromRgba(MaterialColors::grey500))));
+    b->setStyleSheet(filledStyle(color, disabledFill, height, disabledText));
     setButtonIcon(b, icon, Qt::white);
+    return b;
+}
+
+QPushButton* primaryFilledButton(const QString& text, const QString& icon, const QColor& disabledFill,
+                                 QWidget* parent, int height, const QColor& disabledText) {
+    QPushButton* b = filledButton(text, icon, primary(), disabledFill, parent, height, disabledText);
+    AppTheme::followPrimary(b, [b, disabledFill, height, disabledText](const QColor& color) {
+        b->setStyleSheet(filledStyle(color, disabledFill, height, disabledText));
+    });
     return b;
 }
 
@@ -70,14 +95,14 @@ QPushButton* outlinedButton(const QString& text, const QString& icon, const QCol
     b->setCursor(Qt::PointingHandCursor);
     b->setProperty("variant", QStringLiteral("outlined"));
     b->setFont(AppFonts::font(14, QFont::Medium));
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: transparent; color: %1; border: 1px solid %2;"
-                       " border-radius: 10px; min-height: 38px; padding: 0px 16px; }"
-                       "QPushButton:hover { background-color: %3; }")
-            .arg(css(color), css(outline), css(AppColors::withOpacity(color, 0.06))));
-    setButtonIcon(b, icon, color, 18);
+    styleOutlined(b, icon, color, outline);
     return b;
 }
 
+QPushButton* primaryOutlinedButton(const QString& text, const QString& icon, QWidget* parent) {
+    QPushButton* b = outlinedButton(text, icon, primary(), primary(), parent);
+    AppTheme::followPrimary(b, [b, icon](const QColor& color) { styleOutlined(b, icon, color, color); });
+    return b;
+}
 
 } // namespace HerramientasLook

@@ -29,10 +29,15 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
 QPushButton* filledButton(const QString& text, const QString& icon, const QColor& color,
                           const QColor& disabledFill, QWidget* parent, int height = 48,
                           const QColor& disabledText = QColor());
+// The same in the primary colour, following every change of palette.
+QPushButton* primaryFilledButton(const QString& text, const QString& icon, const QColor& disabledFill,
+                                 QWidget* parent, int height = 48, const QColor& disabledText = QColor());
 void setButtonIcon(QPushButton* button, const QString& icon, const QColor& color, int size = 20);
 // An outlined button: text and icon in `color` on a 1-wide `outline`.
 QPushButton* outlinedButton(const QString& text, const QString& icon, const QColor& color,
                             const QColor& outline, QWidget* parent);
-
+// An outlined button all in the primary colour, following every change of
+// palette.
+QPushButton* primaryOutlinedButton(const QString& text, const QString& icon, QWidget* parent);
 
 } // namespace HerramientasLook

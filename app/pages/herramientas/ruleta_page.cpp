@@ -9,6 +9,7 @@
 #include "services/platform.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_look.h"
+#include "widgets/app_theme.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
@@ -131,6 +132,8 @@ RuletaPage::RuletaPage(QString grupoId, QString grupoNombre, QWidget* parent)
             m_wheel->setAngle(m_baseAngle + value.toDouble());
     });
     connect(m_spin, &QAbstractAnimation::finished, this, &RuletaPage::endSpin);
+    // The participants' dots and the winner's line take the primary colour.
+    connect(AppTheme::instance(), &AppTheme::primarySettled, this, &RuletaPage::rebuildParticipants);
 
     refresh();
     // Once, after the screen's first frame is on the screen.
@@ -153,8 +156,8 @@ QWidget* RuletaPage::buildWheelSection() {
     m_wheel = new WheelView(section);
     column->addWidget(m_wheel, 0, Qt::AlignHCenter);
 
-    m_girar = HerramientasLook::filledButton(QStringLiteral("¡Girar Ruleta!"), QStringLiteral("casino"),
-                                             primary(), QColor::fromRgba(grey300), section, 50);
+    m_girar = HerramientasLook::primaryFilledButton(
+        QStringLiteral("¡Girar Ruleta!"), QStringLiteral("casino"), QColor::fromRgba(grey300), section, 50);
     m_girar->setObjectName(QStringLiteral("girarButton"));
     m_girar->setMinimumWidth(240);
     connect(m_girar, &QPushButton::clicked, this, &RuletaPage::spin);

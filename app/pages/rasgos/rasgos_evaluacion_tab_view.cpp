@@ -150,7 +150,13 @@ RasgosEvaluacionTabView::RasgosEvaluacionTabView(QString grupoId, QWidget* paren
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     QLabel* title = plainLabel(QStringLiteral("Matriz de Evaluación Trimestral"), 20, QFont::Bold,
-                               AppTheme::instance()->primary(), m_list);
+                               AppColors::primary(), m_list);
+    title->setObjectName(QStringLiteral("matrizTitulo"));
+    AppTheme::followPrimary(title, [title](const QColor& primary) {
+        QPalette p = title->palette();
+        p.setColor(QPalette::WindowText, primary);
+        title->setPalette(p);
+    });
     column->addWidget(title);
     QLabel* explanation = plainLabel(
         QStringLiteral("Ajusta los rasgos (ej. Examen, Tareas, Participación) con los que evaluarás cada Campo "
@@ -309,8 +315,10 @@ QWidget* RasgosEvaluacionTabView::buildCampoSection(const QString& campo) {
     auto* foot = new QWidget(card);
     auto* footRow = new QHBoxLayout(foot);
     footRow->setContentsMargins(16, 10, 16, 12);
-    auto* add = new QPushButton(MaterialIcons::icon(QStringLiteral("add"), 18, AppTheme::instance()->primary()),
-                                QStringLiteral("Añadir nuevo rasgo"), foot);
+    auto* add = new QPushButton(QStringLiteral("Añadir nuevo rasgo"), foot);
+    AppTheme::followPrimary(add, [add](const QColor& primary) {
+        add->setIcon(MaterialIcons::icon(QStringLiteral("add"), 18, primary));
+    });
     add->setObjectName(QStringLiteral("anadirRasgo"));
     add->setProperty("variant", QStringLiteral("outlined"));
     add->setEnabled(!m_loadFailed);
