@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 
@@ -29,5 +30,6 @@ private:
     QLabel* m_text;
     QPushButton* m_cancel;
     QPushButton* m_confirm;
+    Look m_look = Look::filled;
     bool m_busy = false;
 };

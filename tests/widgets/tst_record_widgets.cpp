@@ -20,7 +20,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("genero");
         QTest::addColumn<bool>("femenino");
         QTest::newRow("femenino") << QStringLiteral("Femenino") << true;
-        QTest::newRow("lower case, spaces") << QStringLiteral(" femenino ") << true;
+        QTest::newRow("any letter case") << QStringLiteral("FEMENINO") << true;
+        // Compared in lower case only, as the student cards and the grade
+        // table do: blanks around the word make it another value.
+        QTest::newRow("blanks around") << QStringLiteral(" femenino ") << false;
         QTest::newRow("masculino") << QStringLiteral("Masculino") << false;
         QTest::newRow("empty") << QString() << false;
     }
