@@ -9,12 +9,13 @@ class QPushButton;
 // the teacher typed. Escape always cancels (QDialog's own handling).
 namespace DialogKeys {
 
-// A form dialog: Enter anywhere in it presses `primary`, whose checks run
-// as for a click (an invalid field shows its message and the dialog
-// stays), and no other button of the dialog, "Cancelar" included, is ever
-// pressed by Enter. A multi-line field keeps Enter for a new line. Call it
-// once the dialog holds its buttons.
-void enterPresses(QDialog* dialog, QPushButton* primary);
+// A form dialog: Enter in any of its fields presses `primary`, whose checks
+// run as for a click (an invalid field shows its message and the dialog
+// stays). `cancel` ("Cancelar", or whatever closes without saving) is never
+// pressed by Enter, not even while it has focus. Another button keeps Qt's
+// rule: Enter presses it while it has focus. A multi-line field keeps Enter
+// for a new line. Call it once the dialog holds its buttons.
+void enterPresses(QDialog* dialog, QPushButton* primary, QPushButton* cancel = nullptr);
 
 // A question before something is deleted or discarded: Enter presses no
 // button at all, so the answer takes a click (or Space on a focused

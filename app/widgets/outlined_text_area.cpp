@@ -4,8 +4,10 @@
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 OutlinedTextArea::OutlinedTextArea(const QString& label, int visibleLines, QWidget* parent)
     : OutlinedField(label, parent) {
@@ -13,16 +15,28 @@ OutlinedTextArea::OutlinedTextArea(const QString& label, int visibleLines, QWidg
     m_edit->setObjectName(QStringLiteral("outlinedEditor"));
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setFont(AppFonts::font(15));
-    m_edit->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0px; }"));
+    // A slim bar: the field is two lines tall, arrows would fill it.
+    m_edit->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: transparent; border: none; padding: 0px; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0px; }"
+        "QScrollBar::handle:vertical { background: #BDBDBD; border-radius: 3px; min-height: 14px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     m_edit->viewport()->setAutoFillBackground(false);
     m_edit->setTabChangesFocus(true);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QFontMetrics fm(m_edit->font());
-    const int margin = int(m_edit->document()->documentMargin());
-    m_edit->setFixedHeight(std::max(1, visibleLines) * fm.lineSpacing() + 2 * margin + 2);
+    // Exactly that many lines, as the editor lays them out (a line is
+    // taller than the font's own spacing), and no slice of the next one.
+    QTextLayout sample(QStringLiteral("X"), m_edit->font());
+    sample.beginLayout();
+    QTextLine line = sample.createLine();
+    line.setLeadingIncluded(true);
+    sample.endLayout();
+    const qreal margin = m_edit->document()->documentMargin();
+    m_edit->setFixedHeight(int(std::ceil(std::max(1, visibleLines) * line.height() + 2 * margin)) +
+                           2 * m_edit->frameWidth());
     m_edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setEditor(m_edit);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {

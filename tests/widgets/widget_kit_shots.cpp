@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -200,6 +201,21 @@ void dropdownPopup() {
     }
     both.save(QDir(g_dir).filePath(QStringLiteral("dropdown_popup.png")));
     escuelas->comboBox()->hidePopup();
+    delete p;
+}
+
+// A tooltip of a record's name that looks like markup, as Qt shows it.
+void plainToolTip() {
+    auto* p = page(300, 120);
+    p->show();
+    wait(50);
+    QToolTip::showText(p->mapToGlobal(QPoint(20, 20)),
+                       AppLabels::plainToolTip(QStringLiteral("<b>Ana</b> & <Luz>")), p);
+    wait(50);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible())
+            shot(w, QStringLiteral("tooltip_markup_name"));
+    QToolTip::hideText();
     delete p;
 }
 
@@ -538,6 +554,7 @@ int main(int argc, char** argv) {
     buttons();
     fields();
     dropdownPopup();
+    plainToolTip();
     cardsAndPills();
     spinnersAndSwitches();
     iconsAndEmoji();
