@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QStyleFactory>
+#include <QTextDocument>
 #include <QTranslator>
 
 namespace {
@@ -143,6 +144,13 @@ QLabel* plain(const QString& text, int pixelSize, QFont::Weight weight, const QC
     palette.setColor(QPalette::WindowText, color);
     l->setPalette(palette);
     return l;
+}
+
+QString plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 } // namespace AppLabels

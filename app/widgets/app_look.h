@@ -40,6 +40,13 @@ namespace AppLabels {
 QLabel* plain(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
               QWidget* parent = nullptr);
 
+// A tooltip of `text` as it is written. Qt reads a tooltip as markup
+// whenever it looks like markup, so a student named "<b>Ana</b>" would show
+// in bold as "Ana"; such a text comes back escaped, in a paragraph that
+// keeps its blanks and lines. Every tooltip that shows a record's or the
+// teacher's text goes through here.
+QString plainToolTip(const QString& text);
+
 } // namespace AppLabels
 
 namespace AppColors {

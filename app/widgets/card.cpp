@@ -45,6 +45,12 @@ void Card::setShadow(int blurRadius, const QColor& color, QPointF offset) {
     setGraphicsEffect(new CardShadowEffect(m_radius, blurRadius, color, offset, this));
 }
 
+QMargins Card::shadowMargins() const {
+    if (const auto* shadow = qobject_cast<const CardShadowEffect*>(graphicsEffect()))
+        return shadow->reach();
+    return {};
+}
+
 void Card::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <QWidget>
 
 // A flat white surface with rounded corners and a light border; give it a
@@ -21,6 +22,9 @@ public:
     void setBorderWidth(qreal width);
     // A soft shadow beneath the card (blur radius in pixels; 0 for none).
     void setShadow(int blurRadius, const QColor& color = QColor(0, 0, 0, 40), QPointF offset = {0, 4});
+    // The room the shadow needs around the card on each side (none without
+    // a shadow); the parent keeps at least this much, or the shadow is cut.
+    QMargins shadowMargins() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

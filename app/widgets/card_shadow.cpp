@@ -76,6 +76,12 @@ void CardShadowEffect::setCornerRadius(qreal radius) {
     update();
 }
 
+QMargins CardShadowEffect::reach() const {
+    const auto side = [](qreal r) { return std::max(0, int(std::ceil(r))); };
+    return {side(m_blur - m_offset.x()), side(m_blur - m_offset.y()), side(m_blur + m_offset.x()),
+            side(m_blur + m_offset.y())};
+}
+
 QRectF CardShadowEffect::boundingRectFor(const QRectF& rect) const {
     return rect.united(rect.translated(m_offset).adjusted(-m_blur, -m_blur, m_blur, m_blur));
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QGraphicsEffect>
 #include <QImage>
+#include <QMargins>
 #include <QPointF>
 #include <QSize>
 
@@ -21,6 +22,10 @@ public:
     QColor color() const { return m_color; }
     QPointF offset() const { return m_offset; }
     void setCornerRadius(qreal radius);
+    // How far the shadow reaches past each side of the card. The card's
+    // parent must leave this much room: a widget's effect is clipped to its
+    // parent, and a shadow cut there ends in a hard line.
+    QMargins reach() const;
 
     QRectF boundingRectFor(const QRectF& rect) const override;
 

@@ -1,5 +1,7 @@
 #include "widgets/confirm_dialog.h"
 
+#include "widgets/app_look.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/material_colors.h"
 #include "widgets/modal_barrier.h"
 
@@ -50,18 +52,34 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     m_confirm = new QPushButton(confirmText, this);
     m_confirm->setObjectName(QStringLiteral("confirmAccept"));
     m_confirm->setCursor(Qt::PointingHandCursor);
-    m_confirm->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                       "padding: 8px 16px; } QPushButton:disabled { background: %2; }")
-            .arg(QColor(red).name(), QColor(red200).name()));
+    setConfirmLook(Look::filled);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
+    DialogKeys::enterPressesNothing(this);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (!m_busy)
             emit confirmed();
     });
+}
+
+void ConfirmDialog::setConfirmLook(Look look, const QColor& color) {
+    m_look = look;
+    const QColor shade = color.isValid() ? color : QColor(red);
+    const QColor faded = AppColors::tint(shade, 0.5);
+    if (look == Look::filled)
+        m_confirm->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
+                           "padding: 8px 16px; } QPushButton:disabled { background: %2; }")
+                .arg(shade.name(), faded.name()));
+    else
+        m_confirm->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { background: transparent; color: %1; border: none; border-radius: 6px; "
+                "padding: 8px 12px; font-weight: 600; } QPushButton:hover { background: %2; }"
+                " QPushButton:disabled { color: %3; }")
+                .arg(shade.name(), AppColors::tint(shade, 0.08).name(), faded.name()));
 }
 
 QString ConfirmDialog::text() const {

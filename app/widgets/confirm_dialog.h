@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 
@@ -10,11 +11,21 @@ class QPushButton;
 // "Cancelar" (grey, closes at once) and a red confirming button. The
 // confirming button only emits confirmed(); whoever opened the dialog does
 // the work and closes it afterwards (with setBusy(true) meanwhile, so a
-// second click does nothing). Open it with open().
+// second click does nothing). Enter presses neither button: deleting takes
+// a click. Open it with open().
 class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
-    ConfirmDialog(const QString& title, const QString& text, const QString& confirmText, QWidget* parent = nullptr);
+    // The confirming button: filled in its colour with white text, or its
+    // text alone in that colour.
+    enum class Look { filled, text };
+
+    ConfirmDialog(const QString& title, const QString& text, const QString& confirmText,
+                  QWidget* parent = nullptr);
+
+    // Red and filled unless told.
+    void setConfirmLook(Look look, const QColor& color = QColor());
+    Look confirmLook() const { return m_look; }
 
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* confirmButton() const { return m_confirm; }
@@ -29,5 +40,6 @@ private:
     QLabel* m_text;
     QPushButton* m_cancel;
     QPushButton* m_confirm;
+    Look m_look = Look::filled;
     bool m_busy = false;
 };

@@ -1,10 +1,13 @@
 #include "date_picker_dialog.h"
 
 #include "app_look.h"
+#include "dialog_keys.h"
 #include "material_colors.h"
 #include "material_icons.h"
 #include "modal_barrier.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +18,35 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The calendar keeps a current cell of its own beside the chosen date, and
+// a turn of the month carries it to the same day number of the new month,
+// where its focus frame would mark a day nobody chose. The frame stays on
+// a chosen (selected) day only; everything else is the calendar's own
+// painting.
+class ChosenDayFocus : public QAbstractItemDelegate {
+public:
+    ChosenDayFocus(QAbstractItemDelegate* calendarPainting, QObject* parent)
+        : QAbstractItemDelegate(parent)
+        , m_inner(calendarPainting) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!m_inner)
+            return;
+        QStyleOptionViewItem cell(option);
+        if (!(cell.state & QStyle::State_Selected))
+            cell.state &= ~QStyle::State_HasFocus;
+        m_inner->paint(painter, cell, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return m_inner ? m_inner->sizeHint(option, index) : QSize();
+    }
+
+private:
+    QPointer<QAbstractItemDelegate> m_inner;
+};
 
 const QLocale& spanish() {
     static const QLocale locale(QLocale::Spanish, QLocale::Mexico);
@@ -91,6 +123,9 @@ QCalendarWidget* makeCalendar(QDialog* dialog, const QDate& first, const QDate& 
             " selection-color: white; outline: 0; }")
             .arg(primary));
     cal->setFont(AppFonts::font(14));
+    if (auto* days = cal->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview")))
+        if (QAbstractItemDelegate* own = days->itemDelegate())
+            days->setItemDelegate(new ChosenDayFocus(own, days));
     if (auto* prev = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
         prev->setIcon(
             MaterialIcons::icon(QStringLiteral("chevron_left"), 24, QColor(MaterialColors::grey700)));
@@ -121,10 +156,9 @@ QPushButton* addButtons(QDialog* dialog, QVBoxLayout* layout, const QString& con
     ok->setObjectName(QStringLiteral("confirmButton"));
     for (auto* b : {cancel, ok}) {
         b->setProperty("variant", QStringLiteral("text"));
-        b->setAutoDefault(false);
         row->addWidget(b);
     }
-    ok->setDefault(true);
+    DialogKeys::enterPresses(dialog, ok, cancel);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     layout->addLayout(row);

@@ -3,18 +3,94 @@
 #include "app_look.h"
 #include "material_colors.h"
 #include "material_icons.h"
+#include "wheel_policy.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFrame>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
+
+#include <algorithm>
+
+namespace {
+
+// The box holds only the text, inside the field's border, icon and arrow;
+// its list opens under the whole field, as wide as the border at least and
+// wide enough for the longest item, so no name is cut.
+class DropdownBox : public QComboBox {
+public:
+    explicit DropdownBox(QWidget* field)
+        : QComboBox(field)
+        , m_field(field) {}
+
+    void showPopup() override {
+        auto* container = qobject_cast<QFrame*>(view()->parentWidget());
+        if (!container || !m_field) {
+            QComboBox::showPopup();
+            return;
+        }
+        container->setMinimumWidth(std::max(m_field->width(), listWidth(*container)));
+        QComboBox::showPopup();
+        if (!container->isVisible())
+            return;
+        // Line the list up with the field's border, within the screen.
+        QPoint at = container->pos();
+        at.setX(m_field->mapToGlobal(QPoint(0, 0)).x());
+        if (const QScreen* shown = m_field->screen()) {
+            const QRect area = shown->availableGeometry();
+            at.setX(std::clamp(at.x(), area.left(),
+                               std::max(area.left(), area.right() + 1 - container->width())));
+        }
+        container->move(at);
+    }
+
+private:
+    // The list draws its items as menu entries in the box's font; measure
+    // them the way a menu does.
+    int listWidth(const QFrame& container) const {
+        const QFontMetrics fm(font());
+        int widest = 0;
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionMenuItem item;
+            item.initFrom(this);
+            item.menuItemType = QStyleOptionMenuItem::Normal;
+            item.text = itemText(i);
+            item.icon = itemIcon(i);
+            item.maxIconWidth = item.icon.isNull() ? 0 : iconSize().width();
+            item.font = font();
+            item.fontMetrics = fm;
+            const QSize text(fm.horizontalAdvance(item.text) +
+                                 (item.icon.isNull() ? 0 : iconSize().width() + 4),
+                             fm.height());
+            widest =
+                std::max(widest, style()->sizeFromContents(QStyle::CT_MenuItem, &item, text, this).width());
+        }
+        int width = widest + 2 * view()->frameWidth() + 2 * container.frameWidth();
+        if (count() > maxVisibleItems())
+            width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view());
+        return width;
+    }
+
+    QPointer<QWidget> m_field;
+};
+
+} // namespace
 
 OutlinedDropdown::OutlinedDropdown(const QString& label, QWidget* parent)
     : OutlinedField(label, parent) {
-    m_combo = new QComboBox(this);
+    m_combo = new DropdownBox(this);
     m_combo->setObjectName(QStringLiteral("outlinedEditor"));
     m_combo->setFont(AppFonts::font(15));
     m_combo->setFrame(false);
     m_combo->setMinimumHeight(32);
     m_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_combo->view()->setTextElideMode(Qt::ElideRight);
+    // Forms and settings scroll; the wheel over a drop-down scrolls them.
+    WheelPolicy::passToPage(m_combo);
     setEditor(m_combo);
     auto* arrow = new IconLabel(QStringLiteral("arrow_drop_down"), 24, QColor(MaterialColors::grey700), this);
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);

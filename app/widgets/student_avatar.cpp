@@ -56,7 +56,7 @@ QSvgRenderer* longHairFace() {
 } // namespace
 
 bool StudentAvatar::isFemenino(const QString& genero) {
-    return genero.trimmed().toLower() == QLatin1String("femenino");
+    return genero.toLower() == QLatin1String("femenino");
 }
 
 StudentAvatar::StudentAvatar(const QString& genero, int diameter, QWidget* parent)

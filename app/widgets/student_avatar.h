@@ -5,9 +5,10 @@
 #include <QString>
 
 // A student's round avatar: a face with long hair in pink 400 on pink 50
-// for "femenino" (any letter case), the icon font's face in blue 400 on
-// blue 50 for anything else. Object name "avatarFemenino" or
-// "avatarMasculino"; the face inside is "avatarIcon".
+// when `genero` in lower case is "femenino" (blanks around it make another
+// value), the icon font's face in blue 400 on blue 50 for anything else.
+// Object name "avatarFemenino" or "avatarMasculino"; the face inside is
+// "avatarIcon".
 class StudentAvatar : public Card {
     Q_OBJECT
 public:

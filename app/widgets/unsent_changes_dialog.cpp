@@ -1,5 +1,7 @@
 #include "widgets/unsent_changes_dialog.h"
 
+#include "widgets/dialog_keys.h"
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -26,7 +28,8 @@ QCoro::Task<bool> ask(QWidget* context, QString text, QString goOn) {
     box->setObjectName(QStringLiteral("unsentChangesDialog"));
     QPushButton* stay = box->addButton(UnsentChangesTexts::stay, QMessageBox::RejectRole);
     QPushButton* leave = box->addButton(goOn, QMessageBox::DestructiveRole);
-    box->setDefaultButton(stay);
+    // Going on loses changes: Enter answers nothing, Escape stays.
+    DialogKeys::enterPressesNothing(box);
     box->setEscapeButton(stay);
     auto* answer = new DiscardAnswer(box);
     QObject::connect(box, &QMessageBox::buttonClicked, answer, [answer, leave](QAbstractButton* button) {

@@ -5,18 +5,26 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/flow_layout.h"
 #include "widgets/outlined_dropdown.h"
+#include "widgets/outlined_text_area.h"
 #include "widgets/outlined_text_field.h"
 #include "widgets/responsive_grid.h"
 #include "widgets/switch.h"
 #include "widgets/validators.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
 namespace {
@@ -39,6 +47,24 @@ Validator validatorNamed(const QString& name) {
 
 QLabel* messageOf(QWidget* field) {
     return field->findChild<QLabel*>(QStringLiteral("fieldMessage"));
+}
+
+// One notch of the wheel, downwards, over `w`'s centre, delivered as the
+// window system would: to the widget under the pointer first.
+void wheelDown(QWidget* w) {
+    const QPointF at = QRectF(w->rect()).center();
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // Only a wheel event from the window system goes on to the parents
+    // (sendEvent() would mark it as the program's own).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(w, &wheel);
+}
+
+void activate(QWidget* window) {
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 } // namespace
@@ -177,6 +203,115 @@ private slots:
         edad.setValue(12);
         QCOMPARE(edad.comboBox()->currentText(), QStringLiteral("12 años"));
         QCOMPARE(edad.value(), QVariant(12));
+    }
+
+    // Scrolling a form with the pointer over a drop-down scrolls the form;
+    // the value changes only by a click or by the keyboard once the
+    // drop-down has focus. A teacher had another state stored this way.
+    void wheelOverADropdownScrollsThePage_data() {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("pointer passing over it") << false;
+        QTest::newRow("just chosen with it") << true;
+    }
+    void wheelOverADropdownScrollsThePage() {
+        QFETCH(bool, focused);
+        QScrollArea page;
+        page.resize(400, 300);
+        page.setWidgetResizable(true);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* nombre = new OutlinedTextField(QStringLiteral("Nombre"));
+        column->addWidget(nombre);
+        column->addSpacing(60);
+        auto* estado = new OutlinedDropdown(QStringLiteral("Estado de la República"));
+        estado->addItems({QStringLiteral("Puebla"), QStringLiteral("Querétaro"),
+                          QStringLiteral("Quintana Roo"), QStringLiteral("San Luis Potosí")});
+        estado->setValue(QStringLiteral("Quintana Roo"));
+        column->addWidget(estado);
+        column->addSpacing(900);
+        page.setWidget(body);
+        activate(&page);
+        QSignalSpy changed(estado, &OutlinedDropdown::valueChanged);
+        QComboBox* box = estado->comboBox();
+        if (focused)
+            box->setFocus(Qt::MouseFocusReason);
+        else
+            nombre->lineEdit()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(box->hasFocus(), focused);
+        const int before = page.verticalScrollBar()->value();
+        wheelDown(box);
+        QVERIFY(page.verticalScrollBar()->value() > before);
+        QCOMPARE(estado->value(), QVariant(QStringLiteral("Quintana Roo")));
+        QCOMPARE(changed.count(), 0);
+        // The wheel never gives it focus.
+        QCOMPARE(box->hasFocus(), focused);
+        if (focused) {
+            QTest::keyClick(box, Qt::Key_Down);
+            QCOMPARE(estado->value(), QVariant(QStringLiteral("San Luis Potosí")));
+        }
+    }
+
+    // The list opens under the whole field, at least as wide as its border
+    // and wide enough for the longest name.
+    void dropdownListShowsWholeNames() {
+        QWidget page;
+        page.resize(520, 320);
+        auto* escuelas = new OutlinedDropdown(QString(), &page);
+        escuelas->setGeometry(20, 20, 280, escuelas->sizeHint().height());
+        const QString largo = QStringLiteral("Telesecundaria Lázaro Cárdenas del Río");
+        escuelas->addItem(QStringLiteral("ETV 12"), 0);
+        escuelas->addItem(largo, 1);
+        escuelas->setValue(0);
+        activate(&page);
+        QComboBox* box = escuelas->comboBox();
+        box->showPopup();
+        QWidget* list = box->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        maybeSaveShot(list, QStringLiteral("dropdown_list"));
+        QVERIFY(list->width() >= escuelas->width());
+        QCOMPARE(list->mapToGlobal(QPoint(0, 0)).x(), escuelas->mapToGlobal(QPoint(0, 0)).x());
+        const QRect row = box->view()->visualRect(box->model()->index(1, 0));
+        // The row holds the name with the room a menu entry keeps around it.
+        QVERIFY2(row.width() >= QFontMetrics(box->font()).horizontalAdvance(largo) + 32,
+                 qPrintable(QString::number(row.width())));
+        box->hidePopup();
+    }
+
+    // The notes field: two lines tall, any number of lines (scrolling
+    // past two), Enter a new line, Tab on to the next field.
+    void textAreaTakesSeveralLines() {
+        QWidget form;
+        auto* column = new QVBoxLayout(&form);
+        auto* notas = new OutlinedTextArea(QStringLiteral("Observaciones (Opcional)"));
+        auto* siguiente = new OutlinedTextField(QStringLiteral("Siguiente"));
+        column->addWidget(notas);
+        column->addWidget(siguiente);
+        activate(&form);
+        QPlainTextEdit* edit = notas->textEdit();
+        const int line = QFontMetrics(edit->font()).lineSpacing();
+        QVERIFY(edit->height() >= 2 * line);
+        QVERIFY(edit->height() < 3 * line);
+        notas->setText(QStringLiteral("Guardado antes"));
+        QVERIFY(!notas->wasEdited());
+        QCOMPARE(notas->value(), QVariant(QStringLiteral("Guardado antes")));
+        notas->setText(QString());
+
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        const QStringList lines{QStringLiteral("Usa lentes"), QStringLiteral("Se sienta adelante"),
+                                QStringLiteral("Alergia al polen"), QStringLiteral("Llega en transporte")};
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClicks(edit, lines.at(i));
+        }
+        QCOMPARE(notas->text(), lines.join(QLatin1Char('\n')));
+        QVERIFY(notas->wasEdited());
+        QVERIFY(edit->verticalScrollBar()->maximum() > 0);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_VERIFY(siguiente->lineEdit()->hasFocus());
+        QCOMPARE(notas->text(), lines.join(QLatin1Char('\n')));
+        maybeSaveShot(&form, QStringLiteral("text_area"));
     }
 
     void busyButtonSwapsItsLabelForASpinner() {
@@ -328,6 +463,48 @@ private slots:
         QCOMPARE(calls, 1);
         QCOMPARE(from, QDate(2025, 11, 1));
         QCOMPARE(to, QDate(2026, 3, 6));
+    }
+
+    // The calendar's current cell moves with the month arrows to the same
+    // day number (5 April, then 5 July); only a chosen day is framed.
+    void rangePickerFramesOnlyChosenDays() {
+        QWidget window;
+        window.show();
+        auto* picker = SpanishDateRangePickerDialog::pick(&window, QDate(2026, 4, 5), QDate(2026, 4, 24),
+                                                          QDate(2020, 1, 1), QDate(2100, 1, 1), &window, {});
+        QApplication::setActiveWindow(picker);
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        auto* days =
+            picker->calendar()->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        days->setFocus();
+        QTRY_VERIFY(days->hasFocus());
+        auto* next = picker->calendar()->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+        for (int i = 0; i < 3; ++i)
+            next->click();
+        QCOMPARE(picker->calendar()->monthShown(), 7);
+        const QModelIndex current = days->currentIndex();
+        QCOMPARE(current.data().toInt(), 5);
+        const QModelIndex beside =
+            days->model()->index(current.row(), current.column() == 0 ? 1 : current.column() - 1);
+        const QImage shown = days->viewport()->grab().toImage();
+        maybeSaveShot(picker, QStringLiteral("range_picker_july"));
+        // The edges of the cell look as those of the day beside it.
+        const QRect a = days->visualRect(current);
+        const QRect b = days->visualRect(beside);
+        for (const QPoint& inset :
+             {QPoint(2, 2), QPoint(2, -3), QPoint(-3, 2), QPoint(-3, -3), QPoint(2, 0)}) {
+            const auto at = [&](const QRect& r) {
+                return shown.pixelColor(
+                    QPoint(inset.x() >= 0 ? r.left() + inset.x() : r.right() + inset.x() + 1,
+                           inset.y() > 0    ? r.top() + inset.y()
+                           : inset.y() == 0 ? r.center().y()
+                                            : r.bottom() + inset.y() + 1) *
+                    shown.devicePixelRatio());
+            };
+            QCOMPARE(at(a).name(), at(b).name());
+        }
+        picker->reject();
     }
 
     void switchSlidesToItsState() {

@@ -7,11 +7,14 @@
 
 #include "kit_test_support.h"
 
+#include "widgets/app_look.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 class TestRecordWidgets : public QObject {
     Q_OBJECT
@@ -20,7 +23,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("genero");
         QTest::addColumn<bool>("femenino");
         QTest::newRow("femenino") << QStringLiteral("Femenino") << true;
-        QTest::newRow("lower case, spaces") << QStringLiteral(" femenino ") << true;
+        QTest::newRow("any letter case") << QStringLiteral("FEMENINO") << true;
+        // Compared in lower case only, as the student cards and the grade
+        // table do: blanks around the word make it another value.
+        QTest::newRow("blanks around") << QStringLiteral(" femenino ") << false;
         QTest::newRow("masculino") << QStringLiteral("Masculino") << false;
         QTest::newRow("empty") << QString() << false;
     }
@@ -109,6 +115,59 @@ private Q_SLOTS:
         dialog->cancelButton()->click();
         QTRY_VERIFY(!guard);
         QCOMPARE(confirmed.count(), 1);
+    }
+
+    // The trait's "Remover" is red text; a group's "Eliminar" a red button.
+    void confirmDialogOffersTwoLooks_data() {
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("filled") << true;
+        QTest::newRow("text") << false;
+    }
+    void confirmDialogOffersTwoLooks() {
+        QFETCH(bool, filled);
+        const ConfirmDialog::Look look = filled ? ConfirmDialog::Look::filled : ConfirmDialog::Look::text;
+        QWidget host;
+        auto* dialog = new ConfirmDialog(QStringLiteral("Remover Rasgo"), QStringLiteral("¿Deseas remover?"),
+                                         QStringLiteral("Remover"), &host);
+        dialog->setConfirmLook(look);
+        dialog->open();
+        QCOMPARE(dialog->confirmLook(), look);
+        QPushButton* remover = dialog->confirmButton();
+        const QImage image = remover->grab().toImage();
+        maybeSaveShot(remover, filled ? QStringLiteral("confirm_filled") : QStringLiteral("confirm_text"));
+        const int area = image.width() * image.height();
+        const int red = countPixels(image, QColor(MaterialColors::red), 40);
+        if (filled) {
+            QVERIFY(red > area / 2);
+        } else {
+            QVERIFY(red > 0);        // the letters
+            QVERIFY(red < area / 5); // and no red button behind them
+        }
+        dialog->close();
+    }
+
+    // Qt reads a tooltip as markup when it looks like markup; a record's
+    // text comes out as it was written.
+    void toolTipShowsTextAsWritten_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bold tags") << QStringLiteral("<b>Ana</b>");
+        QTest::newRow("an image tag") << QStringLiteral("<img src=\"x.png\">López");
+        QTest::newRow("ampersand and brackets") << QStringLiteral("<Ana> & <Luis>");
+        QTest::newRow("markup with double blanks") << QStringLiteral("<i>Ana</i>  y  Luis");
+        QTest::newRow("plain name") << QStringLiteral("Ana María López");
+    }
+    void toolTipShowsTextAsWritten() {
+        QFETCH(QString, text);
+        const QString tip = AppLabels::plainToolTip(text);
+        QString shown = tip;
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument doc;
+            doc.setHtml(tip);
+            shown = doc.toPlainText();
+        }
+        QCOMPARE(shown, text);
+        if (!Qt::mightBeRichText(text))
+            QCOMPARE(tip, text);
     }
 };
 

@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -300,6 +301,51 @@ private slots:
         QVERIFY(wider.cacheKey() != a.cacheKey());
         QCOMPARE(a.size(), QSize(232, 132));
         QVERIFY(CardShadowEffect::shadowImage({0, 100}, 12, 16, Qt::black, 1.0).isNull());
+    }
+
+    // A card's shadow is cut at its parent's edge: with the room the card
+    // asks for, the shadow has faded out there; with less, a line shows.
+    void cardShadowMarginsHoldTheShadow_data() {
+        QTest::addColumn<int>("blur");
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("sign-in card") << 32 << QPointF(0, 10);
+        QTest::newRow("narrow window") << 12 << QPointF(0, 4);
+    }
+    void cardShadowMarginsHoldTheShadow() {
+        QFETCH(int, blur);
+        QFETCH(QPointF, offset);
+        const auto edgeStep = [&](int shortBy) {
+            QWidget page;
+            page.setAutoFillBackground(true);
+            QPalette p = page.palette();
+            p.setColor(QPalette::Window, Qt::white);
+            page.setPalette(p);
+            auto* room = new QWidget(&page);
+            auto* layout = new QVBoxLayout(room);
+            auto* card = new Card(room);
+            card->setBorderColor(QColor());
+            card->setFixedSize(300, 200);
+            card->setShadow(blur, QColor(0, 0, 0, 28), offset);
+            layout->addWidget(card);
+            const QMargins m = card->shadowMargins();
+            layout->setContentsMargins(m.left(), m.top(), m.right(), m.bottom() - shortBy);
+            room->adjustSize();
+            page.resize(room->width() + 40, room->height() + 40);
+            room->move(20, 20);
+            page.show();
+            const QImage image = page.grab().toImage();
+            // Down the card's middle: the last row of the room, the first
+            // row outside it.
+            const int x = 20 + room->width() / 2;
+            const int inside = qGray(image.pixel(x, 20 + room->height() - 1));
+            const int outside = qGray(image.pixel(x, 20 + room->height()));
+            return outside - inside;
+        };
+        QCOMPARE(CardShadowEffect(12, blur, Qt::black, offset).reach(),
+                 QMargins(blur - int(offset.x()), blur - int(offset.y()), blur + int(offset.x()),
+                          blur + int(offset.y())));
+        QVERIFY(edgeStep(0) <= 1);
+        QVERIFY(edgeStep(blur / 2) > 1); // the fault the room prevents
     }
 
     void networkImageStates() {

@@ -26,14 +26,20 @@
 #include "widgets/switch.h"
 #include "widgets/validators.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -158,6 +164,58 @@ void fields() {
     focused->lineEdit()->setFocus();
     wait(50);
     shot(p, QStringLiteral("fields"));
+    delete p;
+}
+
+// The school selector's list, open: as wide as its box at least, names whole.
+void dropdownPopup() {
+    auto* p = page(420, 260);
+    auto* col = new QVBoxLayout(p);
+    auto* escuelas = new OutlinedDropdown(QString(), p);
+    escuelas->setFixedWidth(280);
+    escuelas->setRadius(12);
+    const QStringList nombres{QStringLiteral("Telesecundaria Benito Juarez"),
+                              QStringLiteral("Telesecundaria Lázaro Cárdenas del Río"),
+                              QStringLiteral("ETV 12")};
+    for (int i = 0; i < nombres.size(); ++i) {
+        escuelas->addItem(nombres.at(i), i);
+        escuelas->comboBox()->setItemIcon(i, MaterialIcons::icon(QStringLiteral("school"), 20));
+    }
+    escuelas->setValue(0);
+    col->addWidget(escuelas);
+    col->addStretch();
+    p->show();
+    wait(50);
+    escuelas->comboBox()->showPopup();
+    wait(50);
+    QWidget* popup = escuelas->comboBox()->view()->window();
+    // The page and its open list, side by side as they stand on screen.
+    const QPoint at = p->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
+    QPixmap both(
+        QSize(qMax(p->width(), at.x() + popup->width()), qMax(p->height(), at.y() + popup->height())));
+    both.fill(Qt::white);
+    {
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, p->grab());
+        painter.drawPixmap(at, popup->grab());
+    }
+    both.save(QDir(g_dir).filePath(QStringLiteral("dropdown_popup.png")));
+    escuelas->comboBox()->hidePopup();
+    delete p;
+}
+
+// A tooltip of a record's name that looks like markup, as Qt shows it.
+void plainToolTip() {
+    auto* p = page(300, 120);
+    p->show();
+    wait(50);
+    QToolTip::showText(p->mapToGlobal(QPoint(20, 20)),
+                       AppLabels::plainToolTip(QStringLiteral("<b>Ana</b> & <Luz>")), p);
+    wait(50);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible())
+            shot(w, QStringLiteral("tooltip_markup_name"));
+    QToolTip::hideText();
     delete p;
 }
 
@@ -407,6 +465,18 @@ void datePickers() {
     wait(50);
     shot(range, QStringLiteral("date_range_picker"));
     range->reject();
+    // A range in April, then the month arrows pressed up to July: only the
+    // chosen days stand out, none of July's.
+    auto* moved = SpanishDateRangePickerDialog::pick(window, QDate(2026, 4, 5), QDate(2026, 4, 24),
+                                                     QDate(2020, 1, 1), QDate(2100, 1, 1), window, {});
+    wait(50);
+    moved->calendar()->setFocus();
+    if (auto* next = moved->calendar()->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+        for (int i = 0; i < 3; ++i)
+            next->click();
+    wait(50);
+    shot(moved, QStringLiteral("date_range_picker_moved"));
+    moved->reject();
     delete window;
 }
 
@@ -483,6 +553,8 @@ int main(int argc, char** argv) {
     appBars();
     buttons();
     fields();
+    dropdownPopup();
+    plainToolTip();
     cardsAndPills();
     spinnersAndSwitches();
     iconsAndEmoji();

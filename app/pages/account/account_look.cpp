@@ -17,6 +17,33 @@
 
 namespace AccountLook {
 
+namespace {
+
+// The card's shadow, and the page's margins outside the room the shadow
+// takes (the wrapper around the card keeps exactly that room: the shadow
+// is drawn through the wrapper, which cuts whatever reaches past it).
+struct CardSpacing {
+    int blur;
+    QPointF offset;
+    QMargins canvas;
+};
+constexpr int kShadowAlpha = 28;
+const CardSpacing kRoomy{32, QPointF(0, 10), QMargins(8, 26, 8, 6)};
+// Narrow windows: a shorter shadow, so the card keeps its width.
+const CardSpacing kCompact{12, QPointF(0, 4), QMargins(4, 18, 4, 14)};
+
+void applySpacing(Card* card, QWidget* box, QLayout* canvas, const CardSpacing& spacing) {
+    card->setShadow(spacing.blur, QColor(0, 0, 0, kShadowAlpha), spacing.offset);
+    const QMargins room = card->shadowMargins();
+    box->layout()->setContentsMargins(room);
+    const int maxWidth = card->property("cardMaxWidth").toInt();
+    if (maxWidth > 0)
+        box->setMaximumWidth(maxWidth + room.left() + room.right());
+    canvas->setContentsMargins(spacing.canvas);
+}
+
+} // namespace
+
 Card* centredCard(QWidget* host, const QColor& background, int maxWidth, QWidget** wrapper) {
     auto* outer = new QVBoxLayout(host);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -33,21 +60,19 @@ Card* centredCard(QWidget* host, const QColor& background, int maxWidth, QWidget
     scroll->setWidget(canvas);
 
     auto* rows = new QVBoxLayout(canvas);
-    // Room for the card's shadow at the edges.
-    rows->setContentsMargins(24, 32, 24, 32);
     rows->addStretch(1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* box = new QWidget(canvas);
-    box->setMaximumWidth(maxWidth + 2 * 16);
+    box->setObjectName(QStringLiteral("cardShadowRoom"));
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(16, 16, 16, 16);
+    new QVBoxLayout(box);
     auto* card = new Card(box);
     card->setRadius(cardRadius);
     card->setBorderColor(QColor());
-    card->setShadow(32, QColor(0, 0, 0, 28), QPointF(0, 10));
-    boxLayout->addWidget(card);
+    card->setProperty("cardMaxWidth", maxWidth);
+    box->layout()->addWidget(card);
+    applySpacing(card, box, rows, kRoomy);
     row->addWidget(box, 100);
     row->addStretch(1);
     rows->addLayout(row);
@@ -64,17 +89,16 @@ void setCardCompact(Card* card, bool compact) {
     if (current.isValid() && current.toBool() == compact)
         return;
     QLayout* inside = card->layout();
-    QLayout* around = card->parentWidget()->layout();
-    QLayout* canvas = card->parentWidget()->parentWidget()->layout();
-    if (!around || !canvas)
+    QWidget* box = card->parentWidget();
+    QLayout* canvas = box->parentWidget()->layout();
+    if (!box->layout() || !canvas)
         return;
     if (!current.isValid())
         card->setProperty("roomyPadding", QVariant::fromValue(inside->contentsMargins()));
     const QMargins roomy = card->property("roomyPadding").value<QMargins>();
     card->setProperty("compactCard", compact);
     inside->setContentsMargins(compact ? QMargins(20, roomy.top() - 8, 20, roomy.bottom() - 8) : roomy);
-    around->setContentsMargins(compact ? QMargins(10, 10, 10, 14) : QMargins(16, 16, 16, 16));
-    canvas->setContentsMargins(compact ? QMargins(6, 16, 6, 16) : QMargins(24, 32, 24, 32));
+    applySpacing(card, box, canvas, compact ? kCompact : kRoomy);
 }
 
 QLabel* label(const QString& text, int pixelSize, QRgb color, bool bold, QWidget* parent) {

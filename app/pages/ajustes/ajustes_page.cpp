@@ -196,12 +196,7 @@ void AjustesPage::askDownload() {
     auto* dialog = new ConfirmDialog(Texts::downloadTitle, Texts::downloadQuestion,
                                      QStringLiteral("Descargar"), window());
     dialog->setObjectName(QStringLiteral("downloadDialog"));
-    dialog->confirmButton()->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                       "padding: 8px 16px; }")
-            .arg(QColor::fromRgba(MaterialColors::orange).name()));
-    dialog->cancelButton()->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #757575; background: transparent; border: none; padding: 8px 12px; }"));
+    dialog->setConfirmLook(ConfirmDialog::Look::filled, QColor::fromRgba(MaterialColors::orange));
     connect(dialog, &ConfirmDialog::confirmed, this, [this, dialog] {
         dialog->close();
         startDetached(download(), "Settings download");

@@ -3,6 +3,7 @@
 #include "widgets/modal_barrier.h"
 
 #include "widgets/app_look.h"
+#include "widgets/dialog_keys.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -68,6 +69,8 @@ StorageDialog::StorageDialog(QWidget* parent)
     buttons->addWidget(m_clear);
     column->addSpacing(4);
     column->addLayout(buttons);
+    // It deletes: the choice takes a click.
+    DialogKeys::enterPressesNothing(this);
     connect(m_local, &QCheckBox::toggled, this, &StorageDialog::paintClearButton);
     paintClearButton();
 }

@@ -5,6 +5,7 @@
 #include "pages/ajustes/ajustes_rows.h"
 #include "widgets/app_look.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/material_icons.h"
 
 #include <QFrame>
@@ -89,11 +90,11 @@ TrimestreDatesDialog::TrimestreDatesDialog(const std::array<AjustesLogic::RangoF
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = new QPushButton(QStringLiteral("Guardar"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, [this] { emit saveRequested(m_rangos); });
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
+    DialogKeys::enterPresses(this, m_save, m_cancel);
 }
 
 void TrimestreDatesDialog::setRango(int trimestre, const AjustesLogic::RangoFechas& rango) {

@@ -10,8 +10,10 @@
 #include "services/platform.h"
 #include "widgets/app_bar.h"
 #include "widgets/busy_button.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/message_bar_host.h"
 #include "widgets/outlined_dropdown.h"
+#include "widgets/outlined_text_area.h"
 #include "widgets/outlined_text_field.h"
 #include "widgets/paint_first.h"
 
@@ -106,6 +108,16 @@ OutlinedDropdown* RecordFormPage::addDropdown(const QString& name, const QString
     return f;
 }
 
+OutlinedTextArea* RecordFormPage::addTextArea(const QString& name, const QString& label,
+                                              const QString& icon) {
+    auto* f = new OutlinedTextArea(label, 2, this);
+    f->setObjectName(name);
+    f->setPrefixIcon(icon);
+    m_all.append(f);
+    m_fields->addWidget(f);
+    return f;
+}
+
 void RecordFormPage::addPair(OutlinedField* left, OutlinedField* right) {
     m_fields->removeWidget(left);
     m_fields->removeWidget(right);
@@ -117,6 +129,13 @@ void RecordFormPage::addPair(OutlinedField* left, OutlinedField* right) {
 }
 
 std::optional<QString> RecordFormPage::typed(const OutlinedTextField* field, const std::optional<QString>& stored) {
+    if (field->wasEdited() || stored)
+        return field->text();
+    return std::nullopt;
+}
+
+std::optional<QString> RecordFormPage::typed(const OutlinedTextArea* field,
+                                             const std::optional<QString>& stored) {
     if (field->wasEdited() || stored)
         return field->text();
     return std::nullopt;
@@ -256,8 +275,8 @@ AddAlumnoPage::AddAlumnoPage(QString grupoId, std::optional<Alumno> alumno, QWid
     m_edad = addDropdown(QStringLiteral("edad"), QStringLiteral("Edad (Opcional)"), QStringLiteral("cake"));
     for (int edad : Logic::edades())
         m_edad->addItem(Logic::edadTexto(edad), edad);
-    m_observaciones = addText(QStringLiteral("observaciones"), QStringLiteral("Observaciones (Opcional)"),
-                              QStringLiteral("notes"));
+    m_observaciones = addTextArea(QStringLiteral("observaciones"), QStringLiteral("Observaciones (Opcional)"),
+                                  QStringLiteral("notes"));
     if (m_alumno) {
         m_matricula->setText(m_alumno->matricula.value_or(QString()));
         m_nombres->setText(m_alumno->nombres);
@@ -303,6 +322,8 @@ QDialog* openRecordForm(QWidget* opener, RecordFormPage* form) {
     form->setParent(dialog);
     layout->addWidget(form);
     dialog->resize(RecordFormPage::dialogWidth, RecordFormPage::dialogHeight);
+    // Enter in a field saves, with the form's checks.
+    DialogKeys::enterPresses(dialog, form->saveButton());
     QPointer<QWidget> context(opener);
     QObject::connect(form, &RecordFormPage::saved, dialog, [dialog, context](const QString& message) {
         dialog->accept();

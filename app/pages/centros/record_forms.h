@@ -13,6 +13,7 @@ class AppBar;
 class BusyButton;
 class OutlinedDropdown;
 class OutlinedField;
+class OutlinedTextArea;
 class OutlinedTextField;
 class QDialog;
 class QVBoxLayout;
@@ -49,11 +50,14 @@ protected:
     OutlinedTextField* addText(const QString& name, const QString& label, const QString& icon,
                                const QString& hint = {});
     OutlinedDropdown* addDropdown(const QString& name, const QString& label, const QString& icon);
+    // A field of two lines and more.
+    OutlinedTextArea* addTextArea(const QString& name, const QString& label, const QString& icon);
     // Two fields side by side.
     void addPair(OutlinedField* left, OutlinedField* right);
     // The value a text field gives the record: none when it was never typed
     // into and showed no stored text, else its text.
     static std::optional<QString> typed(const OutlinedTextField* field, const std::optional<QString>& stored);
+    static std::optional<QString> typed(const OutlinedTextArea* field, const std::optional<QString>& stored);
 
     // Builds the record from the fields and hands it to the store; throws
     // what the store throws. Returns the message to show.
@@ -120,7 +124,7 @@ private:
     OutlinedTextField* m_materno;
     OutlinedDropdown* m_genero;
     OutlinedDropdown* m_edad;
-    OutlinedTextField* m_observaciones;
+    OutlinedTextArea* m_observaciones;
 };
 
 // Shows `form` in a dialog of 500 by 600 over `opener`'s window, opened

@@ -9,6 +9,7 @@
 #include "providers/asistencia_provider.h"
 #include "widgets/app_look.h"
 #include "widgets/busy_button.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
@@ -177,6 +178,7 @@ QuickRollCallDialog::QuickRollCallDialog(const Grupo& grupo, const QDate& day, c
     m_save->setIcon(MaterialIcons::icon(QStringLiteral("save"), 18, Qt::white));
     m_save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_save, &QPushButton::clicked, this, &QuickRollCallDialog::guardar);
+    DialogKeys::enterPresses(this, m_save);
     footLayout->addWidget(m_save);
     column->addWidget(foot);
 

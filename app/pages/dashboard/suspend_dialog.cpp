@@ -1,6 +1,7 @@
 #include "pages/dashboard/suspend_dialog.h"
 
 #include "pages/dashboard/dashboard_look.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/material_colors.h"
 #include "widgets/modal_barrier.h"
 #include "widgets/outlined_text_field.h"
@@ -37,7 +38,6 @@ SuspendDialog::SuspendDialog(const QDate& day, QWidget* parent) : QDialog(parent
     m_reason = new OutlinedTextField(QStringLiteral("Motivo (ej. Lluvia intensa, Ausencia)"), this);
     m_reason->setObjectName(QStringLiteral("motivoField"));
     m_reason->lineEdit()->setMaxLength(maxReasonLength);
-    connect(m_reason, &OutlinedTextField::submitted, this, &SuspendDialog::guardar);
     column->addWidget(m_reason);
 
     auto* buttons = new QHBoxLayout;
@@ -45,16 +45,16 @@ SuspendDialog::SuspendDialog(const QDate& day, QWidget* parent) : QDialog(parent
     auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     cancelar->setObjectName(QStringLiteral("cancelarSuspensionButton"));
     cancelar->setProperty("variant", QStringLiteral("text"));
-    cancelar->setAutoDefault(false);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancelar);
     QPushButton* guardarButton =
         DashboardLook::filledButton(QStringLiteral("Guardar Suspensión"), QColor(red700), this);
     guardarButton->setObjectName(QStringLiteral("guardarSuspensionButton"));
-    guardarButton->setAutoDefault(false);
     connect(guardarButton, &QPushButton::clicked, this, &SuspendDialog::guardar);
     buttons->addWidget(guardarButton);
     column->addLayout(buttons);
+    // Enter in the reason saves.
+    DialogKeys::enterPresses(this, guardarButton, cancelar);
 }
 
 void SuspendDialog::showEvent(QShowEvent* e) {

@@ -20,6 +20,7 @@
 #include "widgets/app_look.h"
 #include "widgets/busy_button.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
 #include "widgets/message_bar_host.h"
@@ -393,6 +394,7 @@ void ExportRegistroModal::build() {
     });
     actions->addWidget(m_save);
     outer->addLayout(actions);
+    DialogKeys::enterPresses(this, m_save, m_cancel);
     // As tall as the content wants, within the window it opens over; the
     // content scrolls beyond that.
     int height = 760;
@@ -404,7 +406,7 @@ void ExportRegistroModal::build() {
 void ExportRegistroModal::refresh() {
     m_periodo->setText(Logic::periodoTexto(m_state.periodo));
     const QString carpeta = Logic::carpetaTexto(m_state.carpeta);
-    m_carpeta->setToolTip(carpeta);
+    m_carpeta->setToolTip(AppLabels::plainToolTip(carpeta));
     m_carpeta->setText(m_carpeta->fontMetrics().elidedText(carpeta, Qt::ElideRight, kDialogWidth - 200));
     const Section sections[] = {Section::alumnos, Section::asistencia, Section::evaluacion, Section::concentrado};
     for (int i = 0; i < 4; ++i) {

@@ -143,7 +143,7 @@ TeamCard::TeamCard(int index, const QString& name, const QList<Alumno>& members,
         auto* n = HerramientasLook::label(a.nombreCompleto(), 13, QFont::Normal, QColor::fromRgba(0xFF212121),
                                           line, QStringLiteral("memberName"));
         n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        n->setToolTip(a.nombreCompleto());
+        n->setToolTip(AppLabels::plainToolTip(a.nombreCompleto()));
         n->setProperty("fullText", a.nombreCompleto());
         l->addWidget(n, 1);
         rows->addWidget(line);

@@ -68,7 +68,7 @@ public:
         , m_full(text) {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
+        setToolTip(AppLabels::plainToolTip(text));
         setProperty("fullText", text);
     }
 

@@ -12,6 +12,7 @@
 #include "widgets/card.h"
 #include "widgets/circular_spinner.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
@@ -116,6 +117,7 @@ RasgoDialog::RasgoDialog(const QString& title, const QString& confirmText, const
     column->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &RasgoDialog::submit);
+    DialogKeys::enterPresses(this, m_confirm, m_cancel);
 }
 
 void RasgoDialog::submit() {
@@ -383,6 +385,7 @@ RasgoDialog* RasgosEvaluacionTabView::showEditDialog(const RasgoEvaluacion& rasg
 ConfirmDialog* RasgosEvaluacionTabView::confirmDelete(const RasgoEvaluacion& rasgo) {
     auto* dialog = new ConfirmDialog(QStringLiteral("Remover Rasgo"), Logic::textoRemover(rasgo),
                                      QStringLiteral("Remover"), window());
+    dialog->setConfirmLook(ConfirmDialog::Look::text);
     connect(dialog, &ConfirmDialog::confirmed, this, [dialog, rasgo] {
         dialog->close();
         try {

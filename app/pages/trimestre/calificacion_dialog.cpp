@@ -32,10 +32,6 @@ CalificacionDialog::CalificacionDialog(const QString& alumno, const QString& act
     if (calificacion)
         m_field->setText(Promedios::textoParaEditar(*calificacion));
     content()->addWidget(m_field);
-    connect(m_field, &OutlinedTextField::submitted, this, [this] {
-        if (!isBusy())
-            emit confirmar();
-    });
     m_field->lineEdit()->setFocus();
 }
 

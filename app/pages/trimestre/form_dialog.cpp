@@ -4,6 +4,7 @@
 
 #include "pages/trimestre/trimestre_look.h"
 #include "widgets/busy_button.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
 
@@ -48,10 +49,8 @@ FormDialog::FormDialog(const QString& icon, const QColor& iconColor, const QStri
     buttons->addStretch(1);
     m_cancel = Look::textButton(QStringLiteral("Cancelar"), this);
     m_cancel->setObjectName(QStringLiteral("dialogCancel"));
-    m_cancel->setAutoDefault(false);
     m_confirm = new BusyButton(confirmText, this);
     m_confirm->setObjectName(QStringLiteral("dialogConfirm"));
-    m_confirm->setAutoDefault(false);
     m_confirm->setCursor(Qt::PointingHandCursor);
     m_confirm->setStyleSheet(
         QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: 8px;"
@@ -68,6 +67,7 @@ FormDialog::FormDialog(const QString& icon, const QColor& iconColor, const QStri
         if (!m_busy)
             emit confirmar();
     });
+    DialogKeys::enterPresses(this, m_confirm, m_cancel);
 }
 
 void FormDialog::setBusy(bool busy) {

@@ -10,8 +10,9 @@ class QVBoxLayout;
 // The frame the trimester screen's dialogs share: an icon and a title, a
 // column of content, "Cancelar" (closes at once) and a confirming button
 // that only emits confirmar(). Whoever opened the dialog does the work,
-// with setBusy(true) meanwhile, and closes it afterwards. Enter presses no
-// button by itself; a dialog that saves on Enter says so. Open with open().
+// with setBusy(true) meanwhile, and closes it afterwards. Enter in a field
+// presses the confirming button (never "Cancelar"); Escape cancels. Open
+// with open().
 class FormDialog : public QDialog {
     Q_OBJECT
 public:

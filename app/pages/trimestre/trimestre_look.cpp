@@ -148,7 +148,7 @@ ElidedLabel::ElidedLabel(const QString& text, int pixelSize, QFont::Weight weigh
     : QWidget(parent), m_text(text), m_color(color) {
     setFont(AppFonts::font(pixelSize, weight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setToolTip(text);
+    setToolTip(AppLabels::plainToolTip(text));
 }
 
 QSize ElidedLabel::sizeHint() const {

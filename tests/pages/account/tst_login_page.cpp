@@ -2,6 +2,7 @@
 
 #include "pages/account/login_page.h"
 #include "widgets/busy_button.h"
+#include "widgets/card.h"
 #include "widgets/material_colors.h"
 
 #include <QLabel>
@@ -369,6 +370,40 @@ private slots:
         QVERIFY(page.isNull());
         settle(500);
         QVERIFY(f.barText().isEmpty());
+    }
+
+    // The card's shadow fades out within the room around the card: no hard
+    // line where that room ends, below the card or beside it, in a wide
+    // window and in the narrowest one.
+    void cardShadowFadesWithinItsRoom_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("wide window") << QSize(1100, 850);
+        QTest::newRow("narrow window") << QSize(800, 600);
+    }
+    void cardShadowFadesWithinItsRoom() {
+        QFETCH(QSize, window);
+        AccountFixture f;
+        f.ui.window.resize(window);
+        LoginPage* page = openLogin(f);
+        auto* room = page->findChild<QWidget*>(QStringLiteral("cardShadowRoom"));
+        QVERIFY(room);
+        // The entrance is over once the wrapper carries no effect.
+        QTRY_VERIFY_WITH_TIMEOUT(!room->graphicsEffect(), 10000);
+        const QImage image = f.ui.window.grab().toImage();
+        const QRect r(room->mapTo(&f.ui.window, QPoint(0, 0)), room->size());
+        const auto step = [&](QPoint last, QPoint past) {
+            return qAbs(qGray(image.pixel(last)) - qGray(image.pixel(past)));
+        };
+        const int x = r.center().x();
+        const int y = r.center().y();
+        QVERIFY(step({x, r.bottom()}, {x, r.bottom() + 1}) <= 1);
+        QVERIFY(step({r.right(), y}, {r.right() + 1, y}) <= 1);
+        QVERIFY(step({r.left(), y}, {r.left() - 1, y}) <= 1);
+        // And the shadow is there, just under the card.
+        auto* card = room->findChild<Card*>();
+        QVERIFY(card);
+        const int cardBottom = card->mapTo(&f.ui.window, QPoint(0, card->height() - 1)).y();
+        QVERIFY(qGray(image.pixel(x, cardBottom + 4)) < qGray(image.pixel(x, r.bottom())) - 3);
     }
 
     // Every state, rendered for a look by eye (see the PNG files).

@@ -57,7 +57,7 @@ private slots:
         QTest::addColumn<QDate>("inicio");
         QTest::addColumn<QDate>("fin");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("the Part's example")
+        QTest::newRow("a first trimester, across two months")
             << QDate(2025, 8, 28) << QDate(2025, 11, 30) << QStringLiteral("28 Ago 2025 - 30 Nov 2025");
         QTest::newRow("no leading zero, across the year")
             << QDate(2025, 12, 1) << QDate(2026, 1, 5) << QStringLiteral("1 Dic 2025 - 5 Ene 2026");

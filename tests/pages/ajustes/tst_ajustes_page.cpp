@@ -27,7 +27,11 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrlQuery>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace ajustestest;
 using namespace AjustesLogic;
@@ -502,6 +506,36 @@ private slots:
         const auto& cal = AppStores::current().calendario().calendario();
         QVERIFY(cal);
         QCOMPARE(cal->estadoMexico.value_or(QString()), picked);
+    }
+
+    // Scrolling the screen with the pointer over the state drop-down
+    // scrolls the screen; no other state is stored and no message shows.
+    void wheelOverTheStateScrollsTheScreen() {
+        AccountFixture f;
+        f.ui.window.resize(900, 500);
+        AjustesPage* page = openAjustes(f.ui);
+        BarLog bars(&f.ui.window);
+        OutlinedDropdown* estado = page->estadoDropdown();
+        QScrollArea* list = nullptr;
+        for (QWidget* w = estado->parentWidget(); w && !list; w = w->parentWidget())
+            list = qobject_cast<QScrollArea*>(w);
+        QVERIFY(list);
+        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+        const int before = list->verticalScrollBar()->value();
+        QComboBox* box = estado->comboBox();
+        const QPointF at = QRectF(box->rect()).center();
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            // As the window system delivers it: on to the parents when ignored
+            // (sendEvent() would mark it as the program's own).
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(box, &wheel);
+        }
+        QVERIFY(list->verticalScrollBar()->value() > before);
+        QCOMPARE(estado->value().toString(), PreferencesService::defaultEstado);
+        QCOMPARE(onDisk(f.ui, PreferencesService::keyEstadoMexico), QString());
+        QVERIFY(bars.entries.isEmpty());
     }
 
     // "Editar mis datos" opens the profile editor above the screen, which

@@ -10,10 +10,13 @@
 #include "pages/centros/grupo_detalle_page.h"
 #include "pages/centros/record_forms.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/outlined_text_area.h"
 #include "widgets/outlined_text_field.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -115,6 +118,18 @@ int main(int argc, char** argv) {
         d->reject();
         d = page->grupoPanel()->openEditAlumno(s.alumno);
         save(d, QStringLiteral("form-alumno-edit"));
+        d->reject();
+        // The notes, two lines tall, holding three lines (the third scrolls).
+        d = page->grupoPanel()->openEditAlumno(s.alumno);
+        {
+            RecordFormPage* form = d->findChild<RecordFormPage*>();
+            auto* notas = qobject_cast<OutlinedTextArea*>(form->field(QStringLiteral("observaciones")));
+            notas->setText(QStringLiteral("Usa lentes\nSe sienta adelante\nAlergia al polen"));
+            settle();
+            if (auto* scroll = form->findChild<QScrollArea*>())
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        }
+        save(d, QStringLiteral("form-alumno-notas"));
         d->reject();
         settle();
     }

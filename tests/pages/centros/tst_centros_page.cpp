@@ -14,10 +14,12 @@
 #include "widgets/busy_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/outlined_dropdown.h"
+#include "widgets/outlined_text_area.h"
 #include "widgets/outlined_text_field.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -342,6 +344,35 @@ private Q_SLOTS:
         QCOMPARE(stored.curp, a.curp);
         QCOMPARE(stored.edad, std::optional<int>(12));
         QCOMPARE(stored.apellidoMaterno, std::optional<QString>());
+    }
+
+    // The notes take two lines and more: a note over several lines is
+    // stored whole (trimmed at its ends only), the field two lines tall.
+    void notesKeepTheirLines() {
+        Fixture f;
+        const CentroTrabajo c = addCentro(QStringLiteral("Escuela"));
+        const Grupo g = addGrupo(c, QStringLiteral("1º"), QStringLiteral("A"));
+        const Alumno a = addAlumno(g, QStringLiteral("Pech"), QStringLiteral("Luis"));
+        CentrosTrabajoPage* page = openPage(f);
+        page->selectCentro(c);
+        settle();
+        page->selectGrupo(g);
+        settle();
+        RecordFormPage* form = formIn(page->grupoPanel()->openEditAlumno(a));
+        auto* notas = qobject_cast<OutlinedTextArea*>(form->field(QStringLiteral("observaciones")));
+        QVERIFY(notas);
+        const int line = QFontMetrics(notas->textEdit()->font()).lineSpacing();
+        QVERIFY(notas->textEdit()->height() >= 2 * line);
+        QVERIFY(notas->textEdit()->height() < 3 * line);
+        QTest::keyClicks(notas->textEdit(), QStringLiteral("Usa lentes"));
+        QTest::keyClick(notas->textEdit(), Qt::Key_Return);
+        QTest::keyClicks(notas->textEdit(), QStringLiteral("Se sienta adelante"));
+        QTest::keyClick(notas->textEdit(), Qt::Key_Return);
+        QTest::keyClicks(notas->textEdit(), QStringLiteral("Alergia al polen "));
+        save(form);
+        QCOMPARE(barText(page), QStringLiteral("Alumno actualizado"));
+        QCOMPARE(storedAlumnos(g).first().observaciones,
+                 std::optional<QString>(QStringLiteral("Usa lentes\nSe sienta adelante\nAlergia al polen")));
     }
 
     void aDoubleClickAddsOnce() {

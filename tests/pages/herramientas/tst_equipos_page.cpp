@@ -133,6 +133,27 @@ private Q_SLOTS:
         }
     }
 
+    // A member's name with markup in it shows in its tooltip as written.
+    void tooltipsShowNamesAsWritten() {
+        UiFixture ui;
+        pinRandom();
+        QList<Alumno> alumnos = makeAlumnos(kGrupo, 4);
+        alumnos[2].nombres = QStringLiteral("<b>Ana</b> & <Luz>");
+        saveAlumnos(alumnos);
+        auto* page = new EquiposPage(kGrupo, QStringLiteral("2º A"));
+        ui.navigator->push(page);
+        settle();
+        click(child(page, QStringLiteral("count_2")));
+        click(child<QPushButton>(page, QStringLiteral("generarButton")));
+        settle();
+        const QList<QLabel*> names = visibleChildren<QLabel>(page, QStringLiteral("memberName"));
+        QCOMPARE(names.size(), 4);
+        QStringList shown;
+        for (QLabel* name : names)
+            shown << screentest::shownToolTip(name);
+        QVERIFY(shown.contains(alumnos.at(2).nombreCompleto()));
+    }
+
     void switchingModeClearsTheNumber() {
         UiFixture ui;
         EquiposPage* page = openEquipos(ui, 25);

@@ -111,6 +111,24 @@ private Q_SLOTS:
         QVERIFY(!page->isSpinning());
     }
 
+    // A name with markup in it shows in its tooltip as written, on the
+    // wheel's list and in the excluded list.
+    void tooltipsShowNamesAsWritten() {
+        UiFixture ui;
+        QList<Alumno> alumnos = makeAlumnos(kGrupo, 2);
+        alumnos[0].nombres = QStringLiteral("<b>Ana</b>");
+        RuletaPage* page = openRuleta(ui, alumnos);
+        const QList<QLabel*> names = visibleChildren<QLabel>(page, QStringLiteral("participantName"));
+        QCOMPARE(names.size(), 2);
+        for (QLabel* name : names)
+            QCOMPARE(screentest::shownToolTip(name), name->property("fullText").toString());
+        page->excludeAt(0);
+        settle();
+        QLabel* excluded = child<QLabel>(page, QStringLiteral("excludedName"));
+        QVERIFY(excluded);
+        QCOMPARE(screentest::shownToolTip(excluded), alumnos.at(0).nombreCompleto());
+    }
+
     void emptyGroup() {
         UiFixture ui;
         RuletaPage* page = openRuleta(ui, {});

@@ -516,6 +516,31 @@ private slots:
                               QStringLiteral("0 alumnos")}));
     }
 
+    // Names from the record show in their tooltips as they were written.
+    void tooltipsShowNamesAsWritten() {
+        UiFixture ui;
+        pinToday(kToday);
+        Fixture f;
+        const Alumno marcado = addAlumno(f.grupo, QStringLiteral("<b>Cruz</b>"),
+                                         QStringLiteral("<i>Ana</i> & Luz"), QStringLiteral("Femenino"));
+        addEvidencia(f.grupo, f.rasgos.at(0), QStringLiteral("<u>Tarea</u> <2>"), QDate(2025, 3, 6), 2);
+        TrimestrePage* page = openTrimestre(ui, f.grupo, 2);
+        expand(page, f.examen.id);
+        selectTab(page, 0);
+        QStringList shown;
+        for (ElidedLabel* label : page->findChildren<ElidedLabel*>()) {
+            QCOMPARE(screentest::shownToolTip(label), label->text());
+            shown << label->text();
+        }
+        selectTab(page, 2);
+        for (ElidedLabel* label : page->findChildren<ElidedLabel*>()) {
+            QCOMPARE(screentest::shownToolTip(label), label->text());
+            shown << label->text();
+        }
+        QVERIFY(shown.contains(QStringLiteral("<u>Tarea</u> <2>")));
+        QVERIFY(shown.contains(marcado.nombreCompleto()));
+    }
+
     void noStudents() {
         UiFixture ui;
         pinToday(kToday);
