@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 
 using namespace rectest;
@@ -392,6 +393,9 @@ private Q_SLOTS:
         // before it, and a second press that reaches the form meanwhile
         // (the store notifies from inside the write) adds nothing.
         QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+        // The button sits below the two-line notes: in view, as when pressed.
+        form->findChild<QScrollArea*>()->ensureWidgetVisible(form->saveButton());
+        settle();
         screentest::PaintCounter paints(form->saveButton());
         int paintsAtWrite = -1;
         bool busyAtWrite = false;
