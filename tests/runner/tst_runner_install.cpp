@@ -2,6 +2,8 @@
 // installed program started as the desktop starts it, with nothing of the
 // build tree or of the system's fonts to fall back on.
 
+#include "fixtures/waits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,14 +115,14 @@ void TestRunnerInstall::installedProgramStartsFromItsOwnFiles() {
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QDir(m_prefix).filePath(QStringLiteral("bin/quenda-nem")), {});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(program.waitForStarted(waits::kMs));
     QString out;
     const QString fonts = QDir(m_prefix).filePath(appDir + QStringLiteral("/fonts/"));
     const auto loaded = [&] {
         out += QString::fromUtf8(program.readAll());
         return out.contains(QStringLiteral("Font Noto Color Emoji from ") + fonts);
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(loaded(), qPrintable(out), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(loaded(), qPrintable(out), waits::kMs);
     // Let the start-up run on; it ends by putting the app's screen into
     // the window, or says why it could not.
     QTest::qWait(1500);

@@ -97,7 +97,7 @@ void TstExportRegistroModal::save(ExportRegistroModal* dlg) {
     button->click();
     QVERIFY(button->isBusy());
     QVERIFY(!dlg->findChild<QPushButton*>(QStringLiteral("cancelarButton"))->isEnabled());
-    QVERIFY(synctest::spinUntil([&] { return !guard || !guard->state().generating; }, 60000));
+    QVERIFY(synctest::spinUntil([&] { return !guard || !guard->state().generating; }, waits::kMs));
     settle();
 }
 
@@ -167,8 +167,11 @@ void TstExportRegistroModal::periodAndFolderPickers() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error al seleccionar carpeta")));
     dlg->findChild<QPushButton*>(QStringLiteral("cambiarCarpetaButton"))->click();
     QVERIFY(synctest::spinUntil(
-        [&] { return MessageBarHost::of(dlg)->currentText().startsWith(QStringLiteral("Error al seleccionar carpeta: ")); },
-        5000));
+        [&] {
+            return MessageBarHost::of(dlg)->currentText().startsWith(
+                QStringLiteral("Error al seleccionar carpeta: "));
+        },
+        waits::kMs));
     QCOMPARE(dlg->state().carpeta, std::optional<QString>(m_dir->path()));
 }
 
@@ -179,7 +182,7 @@ void TstExportRegistroModal::exportsOpensTheFolderAndCloses() {
     dlg->findChild<OutlinedDropdown*>(QStringLiteral("formatoAlumnos"))->comboBox()->setCurrentIndex(1);
     QPointer<ExportRegistroModal> guard(dlg);
     save(dlg);
-    QVERIFY(synctest::spinUntil([&] { return !guard || !guard->isVisible(); }, 5000));
+    QVERIFY(synctest::spinUntil([&] { return !guard || !guard->isVisible(); }, waits::kMs));
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_dir->path())});
     QCOMPARE(MessageBarHost::of(&m_ui->window)->currentText(), QStringLiteral("Registro generado con éxito en: ") + m_dir->path());
 
