@@ -557,7 +557,9 @@ void TestSupabaseCloud::returnLinksThatCannotBeUsed() {
 // ---- renewal
 
 void TestSupabaseCloud::expiredTokenIsRenewedOnceBeforeRequests() {
-    QVERIFY(startCloud({QStringLiteral("--jwt-expiry"), QStringLiteral("2")}));
+    // Long enough that the renewed token outlives the requests that follow
+    // it on a loaded machine; the old one is waited out.
+    QVERIFY(startCloud({QStringLiteral("--jwt-expiry"), QStringLiteral("20")}));
     m_autoRefresh = false;
     auto client = startClient(m_cloud->url());
     synctest::await(client->auth().signUp(newEmail(), kPassword));
@@ -569,7 +571,10 @@ void TestSupabaseCloud::expiredTokenIsRenewedOnceBeforeRequests() {
     const QString oldToken = client->auth().currentSession()->accessToken;
     Recorder recorder;
     recorder.follow(client->auth());
-    // Until the service refuses the old token.
+    // Until the token has run out for the client (which counts from when the
+    // answer came) and the service refuses it.
+    const QDateTime expiresAt = client->auth().currentSession()->expiresAt;
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTimeUtc().addSecs(m_clockOffset) >= expiresAt, waits::kMs);
     const auto refused = [&] {
         return httpRequest("GET", cloudUrl(QStringLiteral("/rest/v1/grupos")),
                            {{"apikey", LocalCloudServer::anonKey().toUtf8()},

@@ -96,7 +96,8 @@ void TestAppDrawer::entriesNavigateAfterTheWait() {
     // The navigation comes after the wait, timed from the click by the
     // navigator's own signal (a timer never fires early).
     waits::Stopwatch navigated;
-    connect(ui.navigator, &Navigator::currentPageChanged, ui.navigator, [&navigated] { navigated.mark(); });
+    QObject watch;
+    connect(ui.navigator, &Navigator::currentPageChanged, &watch, [&navigated] { navigated.mark(); });
     drawer->entryButton(entry)->click();
     QVERIFY(overlay->isClosing());
     QCOMPARE(ui.navigator->depth(), 2); // not yet
