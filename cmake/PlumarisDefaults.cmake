@@ -1,3 +1,9 @@
+# How long ctest lets one test program run before it calls it hung. A test
+# waits on conditions, so this costs nothing when it passes; it is set for
+# the sanitizer build on a machine loaded several times over, where a
+# program with a few hundred requests to the local cloud takes minutes.
+set(PLUMARIS_TEST_TIMEOUT 1500)
+
 # Applied to every target of the project's own code (never to third-party code).
 function(plumaris_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -33,5 +39,5 @@ function(plumaris_test name)
   endif()
   list(APPEND env ${T_ENV})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${PLUMARIS_TEST_TIMEOUT})
 endfunction()

@@ -109,9 +109,9 @@ def main():
         for target, kind, runs in TARGETS:
             corpus = Path(tmp) / target
             n = seeds(kind, corpus)
-            cmd = [str(build / target), "-seed=1", f"-runs={int(runs * scale)}", "-timeout=10", "-rss_limit_mb=2048",
+            cmd = [str(build / target), "-seed=1", f"-runs={int(runs * scale)}", "-timeout=60", "-rss_limit_mb=2048",
                    f"-artifact_prefix={tmp}/{target}-", str(corpus)]
-            proc = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=600)
+            proc = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=1800)
             ok = proc.returncode == 0
             print(f"{target}: {n} seeds, {int(runs * scale)} runs: {'ok' if ok else 'FAILED'}")
             if not ok:

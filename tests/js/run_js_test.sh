@@ -24,7 +24,8 @@ key=js-test-anon-key
   --load-videoteca "$root/localcloud/samples/videoteca_completa.json"
 "$server" --port 0 --anon-key "$key" --data "$work/cloud.json" --quiet >"$work/out" 2>&1 &
 pid=$!
-for _ in $(seq 1 100); do
+# Up to a minute for the first line: a loaded machine starts it late.
+for _ in $(seq 1 600); do
   if grep -q '^listening on ' "$work/out" 2>/dev/null; then break; fi
   kill -0 "$pid" 2>/dev/null || { cat "$work/out"; exit 1; }
   sleep 0.1

@@ -46,7 +46,7 @@ int startApp(plumaris::runner::MainWindow& window) {
     return plumaris_app_main(&context);
 }
 
-template <typename Pred> bool waitFor(Pred done, int timeoutMs = 20000) {
+template <typename Pred> bool waitFor(Pred done, int timeoutMs = waits::kMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired())
@@ -162,7 +162,8 @@ void TestMainStart::aNewTeacherGetsToTheDashboard() {
     setup->saveButton()->click();
 
     // Saved, demo school seeded, restarted: a new gate finds the row.
-    QVERIFY(waitFor([&] { return gateOf(&window) && gateOf(&window)->screen() == AuthGate::Screen::dashboard; }, 30000));
+    QVERIFY(
+        waitFor([&] { return gateOf(&window) && gateOf(&window)->screen() == AuthGate::Screen::dashboard; }));
     QVERIFY(Platform::preferences().containsKey(QStringLiteral("centros_trabajo")));
     QCOMPARE(Platform::preferences().getString(QStringLiteral("profile_status_cache")),
              std::optional(QStringLiteral("profileReady")));

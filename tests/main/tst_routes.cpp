@@ -67,7 +67,7 @@ void TestRoutes::uploadsWhatIsUnsentFirst() {
     QVERIFY(signedOut.wait());
     QVERIFY(!unsentDialog());
     QCOMPARE(f.ui.navigator->depth(), 1);
-    QTRY_VERIFY(!gate);
+    QTRY_VERIFY_WITH_TIMEOUT(!gate, waits::kMs);
     QVERIFY(waitForScreen(rootGate(f), AuthGate::Screen::login));
     QVERIFY(!f.cloud.client().auth().currentSession());
     QVERIFY(!f.ui.prefs().containsKey(kSchools));

@@ -1,4 +1,5 @@
 #include "engine/messenger.h"
+#include "fixtures/waits.h"
 #include "plugins/deep_links/deep_links_channel.h"
 #include "plugins/deep_links/deep_links_client.h"
 #include "plugins/deep_links/deep_links_host.h"
@@ -35,6 +36,14 @@ QStringList received(const QSignalSpy& spy) {
 QUrl link(const char* text) {
     return QUrl(QString::fromUtf8(text));
 }
+
+// A link fed in after the ones under test: links come through in order, so
+// once it is there, whatever was to come before it has come.
+const QUrl kMarker = QUrl(QStringLiteral("vaderorovuz://login-callback/?marker"));
+
+bool markerArrived(const QSignalSpy& spy) {
+    return !spy.isEmpty() && spy.last().at(0).toUrl() == kMarker;
+}
 } // namespace
 
 class TestDeepLinks : public QObject {
@@ -68,7 +77,7 @@ void TestDeepLinks::argumentLinksReachTheFirstListener() {
     // Delivered after listen() returns, so a listener wired up right after
     // the call still gets them.
     QCOMPARE(spy.size(), 0);
-    QTRY_COMPARE(spy.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, waits::kMs);
     QCOMPARE(received(spy), (QStringList{QStringLiteral("vaderorovuz://login-callback/?code=abc"),
                                          QStringLiteral("vaderorovuz://reset-callback/?code=def")}));
     QCOMPARE(host.pendingCount(), 0);
@@ -99,8 +108,9 @@ void TestDeepLinks::onlyAppLinksPass() {
     QSignalSpy spy(&client, &DeepLinksClient::linkReceived);
     client.listen();
     host.handleLink(QUrl(text));
-    QTest::qWait(20);
-    QCOMPARE(spy.size(), passes ? 1 : 0);
+    host.handleLink(kMarker);
+    QTRY_VERIFY_WITH_TIMEOUT(markerArrived(spy), waits::kMs);
+    QCOMPARE(spy.size(), passes ? 2 : 1);
     // The same rule holds for links among the program's arguments.
     QCOMPARE(DeepLinksHost::linksIn({QStringLiteral("prog"), text}).size(), passes ? 1 : 0);
 }
@@ -116,7 +126,7 @@ void TestDeepLinks::linksWaitForAListenerAndTheQueueIsBounded() {
     DeepLinksClient client(m.app());
     QSignalSpy spy(&client, &DeepLinksClient::linkReceived);
     client.listen();
-    QTRY_COMPARE(spy.size(), plugins::deep_links::kMaxPending);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), plugins::deep_links::kMaxPending, waits::kMs);
     // The oldest were dropped; the rest come in arrival order.
     QCOMPARE(spy.first().at(0).toUrl().query(), QStringLiteral("n=5"));
     QCOMPARE(spy.last().at(0).toUrl().query(), QStringLiteral("n=%1").arg(total - 1));
@@ -127,20 +137,22 @@ void TestDeepLinks::liveListenerGetsLinksAtOnceAndCancelQueuesAgain() {
     DeepLinksHost host(m.host(), {}, QString());
     DeepLinksClient first(m.app());
     QSignalSpy firstSpy(&first, &DeepLinksClient::linkReceived);
+    // Listening once a queued link has come through it.
+    host.handleLink(kMarker);
     first.listen();
-    QTest::qWait(10);
+    QTRY_VERIFY_WITH_TIMEOUT(markerArrived(firstSpy), waits::kMs);
     host.handleLink(link("vaderorovuz://login-callback/?code=live"));
-    QCOMPARE(firstSpy.size(), 1);
+    QCOMPARE(firstSpy.size(), 2);
 
     first.cancel();
     host.handleLink(link("vaderorovuz://login-callback/?code=later"));
-    QCOMPARE(firstSpy.size(), 1);
+    QCOMPARE(firstSpy.size(), 2);
     QCOMPARE(host.pendingCount(), 1);
 
     DeepLinksClient second(m.app());
     QSignalSpy secondSpy(&second, &DeepLinksClient::linkReceived);
     second.listen();
-    QTRY_COMPARE(secondSpy.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(secondSpy.size(), 1, waits::kMs);
     QCOMPARE(secondSpy.first().at(0).toUrl().query(), QStringLiteral("code=later"));
 }
 
@@ -153,14 +165,15 @@ void TestDeepLinks::fileOpenEventCarriesALink() {
 
     QFileOpenEvent linkEvent(link("vaderorovuz://login-callback/?code=mac"));
     QVERIFY(QCoreApplication::sendEvent(QCoreApplication::instance(), &linkEvent));
-    QTRY_COMPARE(spy.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, waits::kMs);
     QCOMPARE(spy.first().at(0).toUrl(), link("vaderorovuz://login-callback/?code=mac"));
 
     // A document being opened is none of ours: it passes on untouched.
     QFileOpenEvent fileEvent(QStringLiteral("/tmp/lista.xlsx"));
     QCoreApplication::sendEvent(QCoreApplication::instance(), &fileEvent);
-    QTest::qWait(10);
-    QCOMPARE(spy.size(), 1);
+    host.handleLink(kMarker);
+    QTRY_VERIFY_WITH_TIMEOUT(markerArrived(spy), waits::kMs);
+    QCOMPARE(spy.size(), 2);
 }
 
 void TestDeepLinks::handOverProtocol_data() {
@@ -200,11 +213,11 @@ void TestDeepLinks::handOverProtocol() {
     connect(&peer, &QLocalSocket::readyRead, this, [&] { answer += peer.readAll(); });
     connect(&peer, &QLocalSocket::disconnected, this, [&] { closed = true; });
     peer.connectToServer(name);
-    QVERIFY(peer.waitForConnected(2000));
+    QVERIFY(peer.waitForConnected(waits::kMs));
     peer.write(payload);
-    QTRY_VERIFY(closed);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, waits::kMs);
     QCOMPARE(answer == "ok\n", acknowledged);
-    QTRY_COMPARE(received(spy), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(received(spy), expected, waits::kMs);
 }
 
 void TestDeepLinks::secondHostLeavesTheRunningInstanceAlone() {
@@ -219,7 +232,7 @@ void TestDeepLinks::secondHostLeavesTheRunningInstanceAlone() {
     }
     QLocalSocket peer;
     peer.connectToServer(name);
-    QVERIFY(peer.waitForConnected(2000));
+    QVERIFY(peer.waitForConnected(waits::kMs));
 }
 
 void TestDeepLinks::leftoverSocketIsTakenOver() {
@@ -245,10 +258,11 @@ void TestDeepLinks::secondStartWithoutLinkRaisesTheFirst() {
     // The second start blocks as the real one does; the running host
     // answers on this thread's event loop meanwhile.
     std::atomic<bool> forwarded = false;
-    std::unique_ptr<QThread> second(QThread::create(
-        [&] { forwarded = DeepLinksHost::forwardToRunningInstance({QStringLiteral("prog")}, name, 3000); }));
+    std::unique_ptr<QThread> second(QThread::create([&] {
+        forwarded = DeepLinksHost::forwardToRunningInstance({QStringLiteral("prog")}, name, waits::kMs);
+    }));
     second->start();
-    QTRY_VERIFY(second->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), waits::kMs);
     QVERIFY(forwarded);
     QCOMPARE(raised.count(), 1);
     QCOMPARE(running.pendingCount(), 0);
@@ -270,12 +284,12 @@ void TestDeepLinks::secondStartHandsOverTheLinkItWouldHandle() {
     const QList<QUrl> own = DeepLinksHost::linksIn(arguments);
     QCOMPARE(own.size(), 1);
     std::atomic<bool> forwarded = false;
-    std::unique_ptr<QThread> second(
-        QThread::create([&] { forwarded = DeepLinksHost::forwardToRunningInstance(arguments, name, 3000); }));
+    std::unique_ptr<QThread> second(QThread::create(
+        [&] { forwarded = DeepLinksHost::forwardToRunningInstance(arguments, name, waits::kMs); }));
     second->start();
-    QTRY_VERIFY(second->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), waits::kMs);
     QVERIFY(forwarded);
-    QTRY_COMPARE(received(spy), QStringList{own.first().toString()});
+    QTRY_COMPARE_WITH_TIMEOUT(received(spy), QStringList{own.first().toString()}, waits::kMs);
 }
 
 void TestDeepLinks::forwardingWithoutLinkOrInstanceDeclines() {

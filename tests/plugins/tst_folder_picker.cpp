@@ -44,7 +44,7 @@ void TestFolderPicker::chosenFolderComesBack() {
     engine::Messenger m;
     FolderPickerHost host(m.host(), m_window.get());
     auto task = FolderPickerClient(m.app()).getDirectoryPath(m_dir.path());
-    QTRY_VERIFY(host.dialog() && host.dialog()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(host.dialog() && host.dialog()->isVisible(), waits::kMs);
     QFileDialog* dialog = host.dialog();
     QCOMPARE(dialog->parentWidget(), m_window.get());
     QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
@@ -63,10 +63,10 @@ void TestFolderPicker::cancelAnswersNone() {
     engine::Messenger m;
     FolderPickerHost host(m.host(), m_window.get());
     auto task = FolderPickerClient(m.app()).getDirectoryPath(QStringLiteral("/no/such/folder"));
-    QTRY_VERIFY(host.dialog() && host.dialog()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(host.dialog() && host.dialog()->isVisible(), waits::kMs);
     host.dialog()->reject();
     QCOMPARE(synctest::await(task), std::nullopt);
-    QTRY_VERIFY(!host.dialog());
+    QTRY_VERIFY_WITH_TIMEOUT(!host.dialog(), waits::kMs);
 }
 
 void TestFolderPicker::secondPickerWhileOpenIsBusy() {
@@ -74,7 +74,7 @@ void TestFolderPicker::secondPickerWhileOpenIsBusy() {
     FolderPickerHost host(m.host(), m_window.get());
     const FolderPickerClient client(m.app());
     auto first = client.getDirectoryPath(m_dir.path());
-    QTRY_VERIFY(host.dialog());
+    QTRY_VERIFY_WITH_TIMEOUT(host.dialog(), waits::kMs);
     auto second = client.getDirectoryPath(m_dir.path());
     QVERIFY(second.isReady());
     QVERIFY_THROWS_EXCEPTION(FolderPickerError, synctest::await(second));
@@ -87,9 +87,9 @@ void TestFolderPicker::pluginGoingAwayEndsTheCall() {
     engine::Messenger m;
     auto host = std::make_unique<FolderPickerHost>(m.host(), m_window.get());
     auto task = FolderPickerClient(m.app()).getDirectoryPath(m_dir.path());
-    QTRY_VERIFY(host->dialog());
+    QTRY_VERIFY_WITH_TIMEOUT(host->dialog(), waits::kMs);
     host.reset();
-    QTRY_VERIFY(task.isReady());
+    QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), waits::kMs);
     QCOMPARE(synctest::await(task), std::nullopt);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/messenger.h"
 #include "engine/method_channel.h"
+#include "fixtures/waits.h"
 #include "plugins/preference_store/preference_store_channel.h"
 #include "plugins/preference_store/preference_store_client.h"
 #include "plugins/preference_store/preference_store_host.h"
@@ -160,7 +161,7 @@ void TestPreferenceStore::killedWriterLeavesEveryAcknowledgedWrite() {
                 [&] { output += writer.readAllStandardOutput(); });
         writer.start();
         QVERIFY(writer.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(output.count('\n') >= killAfter, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(output.count('\n') >= killAfter, waits::kMs);
         writer.kill(); // SIGKILL: no cleanup, no flush, mid-write
         QVERIFY(writer.waitForFinished(10000));
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
@@ -233,7 +234,7 @@ void TestPreferenceStore::onlyTheLockHolderRemovesStaleTemporaries() {
                                  "time.sleep(60)\n"),
                   QDir(dir.path()).filePath(QStringLiteral(".lock"))});
     QVERIFY(holder.waitForStarted());
-    QVERIFY(holder.waitForReadyRead(10000));
+    QVERIFY(holder.waitForReadyRead(waits::kMs));
     const auto stop = qScopeGuard([&holder] {
         holder.kill();
         holder.waitForFinished();

@@ -113,7 +113,7 @@ void TestWindowManager::showAndFocus() {
     QVERIFY(f.window->isVisible());
     QVERIFY(synctest::await(f.client.isVisible()));
     synctest::await(f.client.focus());
-    QTRY_COMPARE(QApplication::activeWindow(), f.window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), f.window.get(), waits::kMs);
 }
 
 void TestWindowManager::singleOperations() {

@@ -1,3 +1,4 @@
+#include "fixtures/waits.h"
 #include "store_fixture.h"
 
 #include "providers/alumno_provider.h"
@@ -54,7 +55,7 @@ private slots:
         CentroTrabajoProvider store;
         NotificationLog log(store); // connected after creation: still hears the first load
         QVERIFY(store.centros().isEmpty());
-        QTRY_COMPARE(log.loading, kOneLoad);
+        QTRY_COMPARE_WITH_TIMEOUT(log.loading, kOneLoad, waits::kMs);
         QCOMPARE(store.centros().size(), 1);
         QCOMPARE(store.centros().first().nombre, QStringLiteral("Telesecundaria 12"));
     }
@@ -63,7 +64,7 @@ private slots:
         f->removeHost();
         CentroTrabajoProvider store;
         NotificationLog log(store);
-        QTRY_COMPARE(log.loading, QList<bool>{true});
+        QTRY_COMPARE_WITH_TIMEOUT(log.loading, QList<bool>{true}, waits::kMs);
         QCoreApplication::processEvents();
         QVERIFY(store.isLoading()); // the second notification never came
         QVERIFY(f->logText().contains(QStringLiteral("[ERROR] Error al cargar las escuelas")));

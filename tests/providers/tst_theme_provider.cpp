@@ -1,3 +1,4 @@
+#include "fixtures/waits.h"
 #include "providers/app_theme_data.h"
 #include "providers/theme_provider.h"
 #include "services/platform.h"
@@ -36,7 +37,7 @@ class TestThemeProvider : public QObject {
     }
 
     // Lets the store's deferred read run.
-    static void settle(ThemeProvider& provider) { QTRY_VERIFY(provider.isLoaded()); }
+    static void settle(ThemeProvider& provider) { QTRY_VERIFY_WITH_TIMEOUT(provider.isLoaded(), waits::kMs); }
 
 private slots:
     void init() {

@@ -161,8 +161,9 @@ extern "C" Q_DECL_EXPORT int plumaris_app_main(engine::EngineContext* context) {
                          });
         QObject::connect(links, &QObject::destroyed, [seen] { delete seen; });
         links->listen();
-        // Never wait forever for a link that does not come.
-        QTimer::singleShot(20000, context->view, [] { QCoreApplication::exit(4); });
+        // Never wait forever for a link that does not come (longer than the
+        // test waits for this program to end).
+        QTimer::singleShot(120000, context->view, [] { QCoreApplication::exit(4); });
         say(QStringLiteral("listening"));
         return 0;
     }

@@ -4,6 +4,8 @@
 // whole tree has been moved to another folder, since nothing in it names
 // the folder it was installed to (the desktop entry aside).
 
+#include "fixtures/waits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,14 +136,14 @@ void TestRunnerInstall::installedProgramStartsFromItsOwnFiles() {
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QDir(prefix).filePath(QStringLiteral("bin/quenda-nem")), {});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(program.waitForStarted(waits::kMs));
     QString out;
     const QString fonts = QDir(prefix).filePath(appDir + QStringLiteral("/fonts/"));
     const auto loaded = [&] {
         out += QString::fromUtf8(program.readAll());
         return out.contains(QStringLiteral("Font Noto Color Emoji from ") + fonts);
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(loaded(), qPrintable(out), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(loaded(), qPrintable(out), waits::kMs);
     // Let the start-up run on; it ends by putting the app's screen into
     // the window, or says why it could not.
     QTest::qWait(1500);

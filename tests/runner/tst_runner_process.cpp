@@ -1,6 +1,8 @@
 // The real PlumarisRunner, started as the system starts it, with a probe
 // library in App's place beside it.
 
+#include "fixtures/waits.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -89,7 +91,7 @@ private Q_SLOTS:
 void TestRunnerProcess::everyChannelAnswersAndClosingEndsTheProgram() {
     RunnerFolder folder;
     auto runner = folder.start(QStringLiteral("channels"));
-    QVERIFY(runner->waitForFinished(30000));
+    QVERIFY(runner->waitForFinished(waits::kMs));
     const QString out = text(runner->readAllStandardOutput());
     const QString err = text(runner->readAllStandardError());
     QVERIFY2(runner->exitStatus() == QProcess::NormalExit && runner->exitCode() == 0, qPrintable(out + err));
@@ -114,7 +116,7 @@ void TestRunnerProcess::failingAppLeavesTheRunnerRunning() {
     QFETCH(QString, message);
     RunnerFolder folder;
     auto runner = folder.start(mode);
-    QVERIFY(runner->waitForFinished(30000));
+    QVERIFY(runner->waitForFinished(waits::kMs));
     const QString out = text(runner->readAllStandardOutput());
     const QString err = text(runner->readAllStandardError());
     // The failure reaches the console, the program goes on with the
@@ -134,16 +136,16 @@ void TestRunnerProcess::aSecondStartHandsItsLinkToTheFirst() {
     QByteArray firstOut;
     connect(first.get(), &QProcess::readyReadStandardOutput, this,
             [&] { firstOut += first->readAllStandardOutput(); });
-    QTRY_VERIFY_WITH_TIMEOUT(firstOut.contains("probe: listening"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstOut.contains("probe: listening"), waits::kMs);
 
     auto second = folder.start(QStringLiteral("links"), {handed}, {QStringLiteral("PLUMARIS_PROBE_LINKS=1")});
-    QVERIFY(second->waitForFinished(20000));
+    QVERIFY(second->waitForFinished(waits::kMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     // It never became an instance of its own: App was not even loaded.
     QVERIFY(!second->readAllStandardOutput().contains("probe:"));
 
-    QVERIFY(first->waitForFinished(20000));
+    QVERIFY(first->waitForFinished(waits::kMs));
     firstOut += first->readAllStandardOutput();
     QCOMPARE(first->exitCode(), 0);
     const QString out = text(firstOut);
@@ -163,18 +165,18 @@ void TestRunnerProcess::aSecondStartWithoutLinkEndsAndTerminationLetsGo() {
     QByteArray firstOut;
     connect(first.get(), &QProcess::readyReadStandardOutput, this,
             [&] { firstOut += first->readAllStandardOutput(); });
-    QTRY_VERIFY_WITH_TIMEOUT(firstOut.contains("probe: listening"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstOut.contains("probe: listening"), waits::kMs);
     QCOMPARE(QDir(tmp).entryList(QDir::System | QDir::Files).size(), 1);
 
     auto second = folder.start(QStringLiteral("links"), {}, env);
-    QVERIFY(second->waitForFinished(20000));
+    QVERIFY(second->waitForFinished(waits::kMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(!second->readAllStandardOutput().contains("probe:"));
     QCOMPARE(first->state(), QProcess::Running);
 
     first->terminate();
-    QVERIFY(first->waitForFinished(20000));
+    QVERIFY(first->waitForFinished(waits::kMs));
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
     QCOMPARE(QDir(tmp).entryList(QDir::System | QDir::Files), QStringList());

@@ -3,6 +3,7 @@
 // plug-ins and puts its content into the engine's view. Run on a display
 // of 1920 x 1080 and again with no display (PLUMARIS_SCREEN_CASE).
 
+#include "fixtures/waits.h"
 #include "main_window.h"
 
 #include "engine/host_view.h"
@@ -33,7 +34,7 @@ void TestRunnerWithApp::appTakesTheWindowOver() {
     QVERIFY(content);
     QCOMPARE(content->palette().color(QPalette::Window), QColor(Qt::white));
     // Sized, shown and focused on the event loop, after the start-up returned.
-    QTRY_COMPARE(window.size(), noScreen ? QSize(1100, 850) : QSize(1100, 900));
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), noScreen ? QSize(1100, 850) : QSize(1100, 900), waits::kMs);
     QCOMPARE(window.minimumSize(), QSize(800, 600));
     if (noScreen) {
         // Nothing can show without a screen; the program lives on, waiting.
@@ -41,7 +42,7 @@ void TestRunnerWithApp::appTakesTheWindowOver() {
         QVERIFY(!window.isVisible());
     } else {
         QVERIFY(window.isVisible());
-        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, waits::kMs);
         QCOMPARE(window.frameGeometry().center(), QRect(0, 0, 1920, 1080).center());
     }
     window.close();

@@ -67,7 +67,7 @@ private slots:
         synctest::await(AccountService::signUp(email, LocalCloudFixture::password));
         synctest::await(AccountService::changePassword(QStringLiteral("otra-clave-456")));
         synctest::await(AccountService::signOut());
-        QVERIFY(synctest::spinUntil([seen] { return seen->size() >= 3; }, 5000));
+        QVERIFY(synctest::spinUntil([seen] { return seen->size() >= 3; }, waits::kMs));
         QCOMPARE(*seen, (QList<AccountEvent>{AccountEvent::signedIn, AccountEvent::userUpdated,
                                              AccountEvent::signedOut}));
 

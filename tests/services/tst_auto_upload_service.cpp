@@ -83,10 +83,11 @@ private slots:
         else if (trigger == QStringLiteral("window away"))
             service.setWindowAway(true);
         else if (trigger == QStringLiteral("timer")) {
-            // Its own timer, made to tick soon.
+            // Its own timer, made to tick soon, once.
+            QSignalSpy asked(&service, &AutoUploadService::uploadAsked);
+            connect(&service, &AutoUploadService::uploadAsked, service.timer(), &QTimer::stop);
             service.timer()->setInterval(50);
-            QTest::qWait(200);
-            service.timer()->stop();
+            QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, waits::kMs);
         }
         if (trigger != QStringLiteral("timer"))
             QCOMPARE(SyncService::isSyncing(), uploads);

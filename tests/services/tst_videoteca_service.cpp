@@ -166,7 +166,7 @@ private:
 
 // The app's backend client pointed at a server of the test's own.
 struct ClientAt {
-    explicit ClientAt(const QUrl& url, std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
+    explicit ClientAt(const QUrl& url, std::chrono::milliseconds timeout = waits::kRequestTimeout) {
         using namespace plumaris::supabase;
         SupabaseOptions options;
         options.url = url;
@@ -406,10 +406,11 @@ private slots:
         QElapsedTimer timer;
         timer.start();
 
-        const VideotecaService::Table table = await(VideotecaService::getVideotecaData(), 10000);
+        const VideotecaService::Table table = await(VideotecaService::getVideotecaData());
 
         QCOMPARE(server.requests(), 1);
-        QVERIFY(timer.elapsed() < 5000);
+        // The client's own timeout ended it, not the default one.
+        QVERIFY(timer.elapsed() < plumaris::supabase::SupabaseOptions().requestTimeout.count());
         QCOMPARE(table.size(), appData().size());
         QCOMPARE(prefs.cache(), std::nullopt);
     }

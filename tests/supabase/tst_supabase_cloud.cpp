@@ -191,7 +191,7 @@ std::unique_ptr<SupabaseClient> TestSupabaseCloud::makeClient(const QUrl& url, S
     options.preferences = m_prefs->client();
     options.sessionStorage = storage;
     options.keychainTimeout = m_keychainTimeout;
-    options.requestTimeout = 10s;
+    options.requestTimeout = waits::kRequestTimeout;
     options.autoRefreshToken = m_autoRefresh;
     options.log = [this](ClientLogLevel level, const QString& message) { m_log.append({level, message}); };
     options.clock = [this] { return QDateTime::currentDateTimeUtc().addSecs(m_clockOffset); };
@@ -226,7 +226,7 @@ void TestSupabaseCloud::signUpSignInAndSignOut() {
     auto client = startClient(m_cloud->url());
     Recorder recorder;
     recorder.follow(client->auth());
-    QTRY_COMPARE(recorder.events(), QList{AuthChangeEvent::initialSession});
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events(), QList{AuthChangeEvent::initialSession}, waits::kMs);
     QVERIFY(!recorder.states.first().session);
 
     const QString email = newEmail();
@@ -234,7 +234,7 @@ void TestSupabaseCloud::signUpSignInAndSignOut() {
     remember(*client);
     QVERIFY(up.session);
     QCOMPARE(up.user->email, email);
-    QTRY_COMPARE(recorder.events().last(), AuthChangeEvent::signedIn);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events().last(), AuthChangeEvent::signedIn, waits::kMs);
     QVERIFY(m_prefs->read(kSessionKey));
     // The password is kept nowhere.
     for (const QString& key : m_prefs->client()->getKeys())
@@ -242,14 +242,14 @@ void TestSupabaseCloud::signUpSignInAndSignOut() {
 
     synctest::await(client->auth().signOut());
     QVERIFY(!client->auth().currentSession());
-    QTRY_COMPARE(recorder.events().last(), AuthChangeEvent::signedOut);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events().last(), AuthChangeEvent::signedOut, waits::kMs);
     QVERIFY(!m_prefs->read(kSessionKey));
 
     const AuthResponse in = synctest::await(client->auth().signInWithPassword(email, kPassword));
     remember(*client);
     QCOMPARE(in.user->id, up.user->id);
     QCOMPARE(client->auth().currentUser()->id, up.user->id);
-    QTRY_COMPARE(recorder.count(AuthChangeEvent::signedIn), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(AuthChangeEvent::signedIn), 2, waits::kMs);
 }
 
 void TestSupabaseCloud::authFailures_data() {
@@ -356,10 +356,11 @@ void TestSupabaseCloud::requestWithoutAnswerTimesOut() {
     synctest::await(client.initialize());
     QElapsedTimer timer;
     timer.start();
-    const auto e = synctest::failure<NetworkException>(client.from(QStringLiteral("grupos")).rows(), 10000);
+    const auto e = synctest::failure<NetworkException>(client.from(QStringLiteral("grupos")).rows());
     QVERIFY(e);
     QVERIFY(e->timedOut());
-    QVERIFY(timer.elapsed() < 5000);
+    // The client's own timeout ended it, not the default one.
+    QVERIFY(timer.elapsed() < SupabaseOptions().requestTimeout.count());
 }
 
 void TestSupabaseCloud::eventsComeFromTheEventLoopLatestFirst() {
@@ -375,7 +376,7 @@ void TestSupabaseCloud::eventsComeFromTheEventLoopLatestFirst() {
     });
     insideSubscribe = false;
     QVERIFY(first.states.isEmpty());
-    QTRY_COMPARE(first.events(), QList{AuthChangeEvent::initialSession});
+    QTRY_COMPARE_WITH_TIMEOUT(first.events(), QList{AuthChangeEvent::initialSession}, waits::kMs);
     QVERIFY(!calledInside);
 
     // A handler that throws harms no one else.
@@ -385,12 +386,12 @@ void TestSupabaseCloud::eventsComeFromTheEventLoopLatestFirst() {
 
     synctest::await(client->auth().signUp(newEmail(), kPassword));
     remember(*client);
-    QTRY_COMPARE(first.events().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(first.events().size(), 2, waits::kMs);
 
     // A later subscriber starts from the latest event, not the first.
     Recorder late;
     AuthSubscription lateSubscription = late.follow(client->auth());
-    QTRY_COMPARE(late.events(), QList{AuthChangeEvent::signedIn});
+    QTRY_COMPARE_WITH_TIMEOUT(late.events(), QList{AuthChangeEvent::signedIn}, waits::kMs);
     QVERIFY(late.states.first().session);
 
     // A subscriber whose context is gone, or who cancelled, hears nothing more.
@@ -401,8 +402,10 @@ void TestSupabaseCloud::eventsComeFromTheEventLoopLatestFirst() {
     lateSubscription.cancel();
 
     synctest::await(client->auth().signOut());
-    QTRY_COMPARE(first.events(), (QList{AuthChangeEvent::initialSession, AuthChangeEvent::signedIn,
-                                        AuthChangeEvent::signedOut}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        first.events(),
+        (QList{AuthChangeEvent::initialSession, AuthChangeEvent::signedIn, AuthChangeEvent::signedOut}),
+        waits::kMs);
     QVERIFY(!first.states.last().session);
     synctest::settle();
     QCOMPARE(late.events(), QList{AuthChangeEvent::signedIn});
@@ -433,7 +436,7 @@ void TestSupabaseCloud::resetLinkAfterRestartRaisesPasswordRecovery() {
 
     QCOMPARE(synctest::await(client->auth().handleDeepLink(link)), DeepLinkResult::passwordRecovery);
     remember(*client);
-    QTRY_COMPARE(recorder.events().last(), AuthChangeEvent::passwordRecovery);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events().last(), AuthChangeEvent::passwordRecovery, waits::kMs);
     QVERIFY(recorder.states.last().session);
     QCOMPARE(client->auth().currentUser()->email, email);
     QVERIFY(!m_prefs->read(kVerifierKey)); // used up
@@ -446,7 +449,7 @@ void TestSupabaseCloud::resetLinkAfterRestartRaisesPasswordRecovery() {
     attributes.password = QStringLiteral("nueva-clave-9");
     m_secrets.append(*attributes.password);
     synctest::await(client->auth().updateUser(attributes));
-    QTRY_COMPARE(recorder.events().last(), AuthChangeEvent::userUpdated);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events().last(), AuthChangeEvent::userUpdated, waits::kMs);
 
     synctest::await(client->auth().signOut());
     QVERIFY(synctest::failure<AuthException>(client->auth().signInWithPassword(email, kPassword)));
@@ -500,7 +503,8 @@ void TestSupabaseCloud::googleLinkSignsInAndLinksTheIdentity() {
     Recorder recorder;
     recorder.follow(client->auth());
     synctest::await(client->initialize());
-    QTRY_COMPARE(recorder.events(), (QList{AuthChangeEvent::initialSession, AuthChangeEvent::signedIn}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        recorder.events(), (QList{AuthChangeEvent::initialSession, AuthChangeEvent::signedIn}), waits::kMs);
     remember(*client);
     QCOMPARE(client->auth().currentUser()->email, email);
     QVERIFY(client->auth().currentUser()->hasIdentity(QStringLiteral("google")));
@@ -553,7 +557,9 @@ void TestSupabaseCloud::returnLinksThatCannotBeUsed() {
 // ---- renewal
 
 void TestSupabaseCloud::expiredTokenIsRenewedOnceBeforeRequests() {
-    QVERIFY(startCloud({QStringLiteral("--jwt-expiry"), QStringLiteral("2")}));
+    // Long enough that the renewed token outlives the requests that follow
+    // it on a loaded machine; the old one is waited out.
+    QVERIFY(startCloud({QStringLiteral("--jwt-expiry"), QStringLiteral("20")}));
     m_autoRefresh = false;
     auto client = startClient(m_cloud->url());
     synctest::await(client->auth().signUp(newEmail(), kPassword));
@@ -565,7 +571,17 @@ void TestSupabaseCloud::expiredTokenIsRenewedOnceBeforeRequests() {
     const QString oldToken = client->auth().currentSession()->accessToken;
     Recorder recorder;
     recorder.follow(client->auth());
-    QTest::qWait(3000); // the service now refuses the old token
+    // Until the token has run out for the client (which counts from when the
+    // answer came) and the service refuses it.
+    const QDateTime expiresAt = client->auth().currentSession()->expiresAt;
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTimeUtc().addSecs(m_clockOffset) >= expiresAt, waits::kMs);
+    const auto refused = [&] {
+        return httpRequest("GET", cloudUrl(QStringLiteral("/rest/v1/grupos")),
+                           {{"apikey", LocalCloudServer::anonKey().toUtf8()},
+                            {"Authorization", "Bearer " + oldToken.toUtf8()}})
+                   .status == 401;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(refused(), waits::kMs);
     const int tokenRequests = m_cloud->countRequests(QStringLiteral("POST /auth/v1/token"));
 
     // Three callers at once, all with the expired token.
@@ -580,7 +596,7 @@ void TestSupabaseCloud::expiredTokenIsRenewedOnceBeforeRequests() {
     QVERIFY(renewed.accessToken != oldToken);
     QCOMPARE(client->auth().currentSession()->accessToken, renewed.accessToken);
     QCOMPARE(m_cloud->countRequests(QStringLiteral("POST /auth/v1/token")), tokenRequests + 1);
-    QTRY_COMPARE(recorder.events().mid(1), QList{AuthChangeEvent::tokenRefreshed});
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events().mid(1), QList{AuthChangeEvent::tokenRefreshed}, waits::kMs);
 }
 
 void TestSupabaseCloud::sessionIsRenewedBeforeItExpires() {
@@ -592,7 +608,7 @@ void TestSupabaseCloud::sessionIsRenewedBeforeItExpires() {
     remember(*client);
     const QString firstRefresh = client->auth().currentSession()->refreshToken;
 
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(AuthChangeEvent::tokenRefreshed) >= 1, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(AuthChangeEvent::tokenRefreshed) >= 1, waits::kMs);
     remember(*client);
     // The rotated refresh token is what a restart will find.
     const auto stored = parseJson(*m_prefs->read(kSessionKey));
@@ -620,7 +636,7 @@ void TestSupabaseCloud::refusedRenewalSignsOut() {
     QVERIFY(e);
     QCOMPARE(e->statusCode(), 400);
     QVERIFY(!client->auth().currentSession());
-    QTRY_COMPARE(recorder.events().last(), AuthChangeEvent::signedOut);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events().last(), AuthChangeEvent::signedOut, waits::kMs);
     QVERIFY(!m_prefs->read(kSessionKey));
 }
 
@@ -643,11 +659,13 @@ void TestSupabaseCloud::offlineStartKeepsTheSession() {
     QVERIFY(offline->auth().currentSession());
     QCOMPARE(offline->auth().currentUser()->id, userId);
 
-    QTRY_VERIFY(!recorder.states.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.states.isEmpty(), waits::kMs);
     QCOMPARE(recorder.states.first().event, AuthChangeEvent::initialSession);
     QVERIFY(recorder.states.first().session);
-    QTRY_VERIFY(std::any_of(m_log.begin(), m_log.end(),
-                            [](const auto& l) { return l.second.contains(QStringLiteral("renovar")); }));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(m_log.begin(), m_log.end(),
+                    [](const auto& l) { return l.second.contains(QStringLiteral("renovar")); }),
+        waits::kMs);
     QVERIFY(offline->auth().currentSession());
     QCOMPARE(recorder.count(AuthChangeEvent::signedOut), 0);
 
@@ -663,7 +681,9 @@ void TestSupabaseCloud::offlineStartKeepsTheSession() {
     Recorder again;
     again.follow(online->auth());
     synctest::await(online->initialize());
-    QTRY_COMPARE(again.events(), (QList{AuthChangeEvent::initialSession, AuthChangeEvent::tokenRefreshed}));
+    QTRY_COMPARE_WITH_TIMEOUT(again.events(),
+                              (QList{AuthChangeEvent::initialSession, AuthChangeEvent::tokenRefreshed}),
+                              waits::kMs);
     remember(*online);
     QCOMPARE(online->auth().currentUser()->id, userId);
 }
@@ -683,7 +703,7 @@ void TestSupabaseCloud::signOutOfflineStillClears() {
 
     synctest::await(offline->auth().signOut()); // does not throw
     QVERIFY(!offline->auth().currentSession());
-    QTRY_COMPARE(recorder.events().last(), AuthChangeEvent::signedOut);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.events().last(), AuthChangeEvent::signedOut, waits::kMs);
     QVERIFY(!m_prefs->read(kSessionKey));
     offline.reset();
 

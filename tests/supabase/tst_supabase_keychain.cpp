@@ -44,7 +44,7 @@ std::unique_ptr<SupabaseClient> TestSupabaseKeychain::startClient(SessionStorage
     options.preferences = m_prefs.client();
     options.sessionStorage = storage;
     options.keychainService = QStringLiteral("mx.plumaris.quendanem.test");
-    options.keychainTimeout = 5000ms;
+    options.keychainTimeout = std::chrono::milliseconds(waits::kMs);
     options.log = [this](ClientLogLevel level, const QString& message) {
         if (level != ClientLogLevel::info)
             m_warnings.append(message);

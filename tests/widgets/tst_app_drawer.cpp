@@ -44,7 +44,7 @@ void TestAppDrawer::greetingEntriesAndVersion() {
 
     AppDrawer* drawer = static_cast<AppDrawer*>(Routes::openDrawer(page));
     QVERIFY(drawer);
-    QTRY_COMPARE(drawer->greeting()->text(), QStringLiteral("¡Hola, Ana López!"));
+    QTRY_COMPARE_WITH_TIMEOUT(drawer->greeting()->text(), QStringLiteral("¡Hola, Ana López!"), waits::kMs);
     const QString version = QStringLiteral("Versión ") + plumaris::plugins::ApplicationInfoHost::version() +
                             QStringLiteral(" (") + plumaris::plugins::ApplicationInfoHost::buildNumber() +
                             QStringLiteral(")");
@@ -64,7 +64,8 @@ void TestAppDrawer::greetingEntriesAndVersion() {
         QVERIFY(y > lastY);
         lastY = y;
     }
-    QTest::qWait(DrawerOverlay::slideMs + 100);
+    QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<DrawerOverlay*>(drawer->parentWidget())->progress(), 1.0,
+                              waits::kMs);
     ui.shot(QStringLiteral("app-drawer"));
 }
 
@@ -88,17 +89,23 @@ void TestAppDrawer::entriesNavigateAfterTheWait() {
     auto* schools = new CentrosTrabajoPage;
     ui.navigator->push(schools);
     AppDrawer* drawer = static_cast<AppDrawer*>(Routes::openDrawer(schools));
-    QTest::qWait(DrawerOverlay::slideMs + 50);
     QPointer<DrawerOverlay> overlay = qobject_cast<DrawerOverlay*>(drawer->parentWidget());
     QVERIFY(overlay);
+    QTRY_COMPARE_WITH_TIMEOUT(overlay->progress(), 1.0, waits::kMs);
 
+    // The navigation comes after the wait, timed from the click by the
+    // navigator's own signal (a timer never fires early).
+    waits::Stopwatch navigated;
+    QObject watch;
+    connect(ui.navigator, &Navigator::currentPageChanged, &watch, [&navigated] { navigated.mark(); });
     drawer->entryButton(entry)->click();
     QVERIFY(overlay->isClosing());
-    QTest::qWait(AppDrawer::navigationDelayMs - 100);
     QCOMPARE(ui.navigator->depth(), 2); // not yet
-    QTRY_COMPARE_WITH_TIMEOUT(ui.navigator->depth(), depth, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.navigator->depth(), depth, waits::kMs);
+    QVERIFY2(navigated.markedAt() >= AppDrawer::navigationDelayMs,
+             qPrintable(QString::number(navigated.markedAt())));
     QCOMPARE(QString::fromLatin1(ui.navigator->currentPage()->metaObject()->className()), top);
-    QTRY_VERIFY(!overlay);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay, waits::kMs);
 }
 
 void TestAppDrawer::nothingHappensWhenThePageIsGone() {
@@ -109,7 +116,7 @@ void TestAppDrawer::nothingHappensWhenThePageIsGone() {
     AppDrawer* drawer = static_cast<AppDrawer*>(Routes::openDrawer(schools));
     drawer->entryButton(Entry::ajustes)->click();
     ui.navigator->pop(); // the schools screen goes within the wait
-    QTest::qWait(AppDrawer::navigationDelayMs + 200);
+    QVERIFY(waits::pastTimersDueWithin(AppDrawer::navigationDelayMs));
     QCOMPARE(ui.navigator->depth(), 1);
 }
 
@@ -126,7 +133,7 @@ void TestAppDrawer::signingOutFromAPushedPage() {
 
     AppDrawer* drawer = static_cast<AppDrawer*>(Routes::openDrawer(videos));
     drawer->entryButton(Entry::cerrarSesion)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!gate, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!gate, waits::kMs);
     QCOMPARE(f.ui.navigator->depth(), 1);
     QPointer<AuthGate> fresh = rootGate(f);
     QVERIFY(waitForScreen(fresh, AuthGate::Screen::login));

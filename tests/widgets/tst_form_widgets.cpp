@@ -1,3 +1,4 @@
+#include "fixtures/waits.h"
 #include "kit_test_support.h"
 
 #include "widgets/busy_button.h"
@@ -403,7 +404,7 @@ private slots:
         picker->setSelectedDate(QDate(1985, 3, 7));
         picker->accept();
         QCOMPARE(got, QList<QDate>{QDate(1985, 3, 7)});
-        QTRY_VERIFY(guard.isNull()); // deletes itself once closed
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), waits::kMs); // deletes itself once closed
     }
 
     void datePickerCancelAndOutOfRangeStart() {
@@ -514,9 +515,9 @@ private slots:
         QTest::mouseClick(&toggle, Qt::LeftButton);
         QVERIFY(toggle.isChecked());
         QCOMPARE(toggled.count(), 1);
-        QTRY_COMPARE(toggle.knobPosition(), 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(toggle.knobPosition(), 1.0, waits::kMs);
         toggle.setChecked(false);
-        QTRY_COMPARE(toggle.knobPosition(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(toggle.knobPosition(), 0.0, waits::kMs);
         Switch hidden;
         hidden.setChecked(true);
         QCOMPARE(hidden.knobPosition(), 1.0);

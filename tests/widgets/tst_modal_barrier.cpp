@@ -1,6 +1,7 @@
 // The modal barrier of the kit's dialogs: the window under an open dialog
 // is dimmed with black at 54 %, once, for as long as the dialog shows.
 
+#include "fixtures/waits.h"
 #include "kit_test_support.h"
 
 #include "widgets/confirm_dialog.h"
@@ -103,7 +104,7 @@ private Q_SLOTS:
             // a new window size is covered at once.
             auto* late = new QWidget(&window);
             late->show();
-            QTRY_COMPARE(window.children().last(), barrier.data());
+            QTRY_COMPARE_WITH_TIMEOUT(window.children().last(), barrier.data(), waits::kMs);
             window.resize(1000, 760);
             QCOMPARE(barrier->geometry(), window.rect());
 

@@ -1,3 +1,4 @@
+#include "fixtures/waits.h"
 #include "kit_test_support.h"
 
 #include "widgets/drawer_overlay.h"
@@ -7,6 +8,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -103,14 +105,25 @@ private slots:
         QCOMPARE(nav.depth(), 1);
         QCOMPARE(nav.currentPage(), gate);
         QVERIFY(!nav.canPop());
+        // The old picture fades away above the new page and then goes; the
+        // test holds the fade and then runs it to its end.
+        auto cover = [&] { return nav.findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly); };
+        QCOMPARE(cover() != nullptr, fade);
+        QPointer<QPropertyAnimation> coverFade =
+            cover() ? cover()->findChild<QPropertyAnimation*>() : nullptr;
+        QCOMPARE(coverFade != nullptr, fade);
+        if (coverFade)
+            coverFade->pause();
         flushDeletes();
         QVERIFY(root.isNull());
         QVERIFY(pushed.isNull());
         QVERIFY(!answered); // the pages it was meant for are gone
-        // The old picture fades away above the new page and then goes.
-        auto cover = [&] { return nav.findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly); };
         QCOMPARE(cover() != nullptr, fade);
-        QTRY_VERIFY_WITH_TIMEOUT(cover() == nullptr, Navigator::fadeDurationMs * 5);
+        if (coverFade) {
+            QCOMPARE(coverFade->duration(), Navigator::fadeDurationMs);
+            coverFade->setCurrentTime(coverFade->duration());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(cover() == nullptr, waits::kMs);
     }
     void replaceAllLeavesOnlyTheNewPage_data() {
         QTest::addColumn<bool>("fade");
@@ -145,7 +158,7 @@ private slots:
         delete doomed.data();
         QCOMPARE(nav.currentPage(), root);
         QCOMPARE(nav.depth(), 1);
-        QTRY_COMPARE(results.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, waits::kMs);
         QVERIFY(!results.first().isValid());
     }
 
@@ -204,7 +217,7 @@ private slots:
         QCOMPARE(host->currentText(), QStringLiteral("Segundo"));
         flushDeletes();
         QCOMPARE(window.findChildren<QLabel*>(QStringLiteral("messageBarText")).size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(host->currentBar() == nullptr, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(host->currentBar() == nullptr, waits::kMs);
         QCOMPARE(hidden.count(), 1);
         QCOMPARE(host->currentText(), QString());
         // The default duration is the usual four seconds.
@@ -250,7 +263,7 @@ private slots:
         QSignalSpy opened(overlay.data(), &DrawerOverlay::opened);
         QSignalSpy closed(overlay.data(), &DrawerOverlay::closed);
         QVERIFY(panel->x() < 0); // starts off screen
-        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, DrawerOverlay::slideMs * 8);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, waits::kMs);
         QCOMPARE(panel->geometry(), QRect(0, 0, DrawerOverlay::defaultPanelWidth, 600));
         QCOMPARE(overlay->geometry(), window.rect());
         maybeSaveShot(&window, QStringLiteral("drawer_open"));
@@ -260,7 +273,7 @@ private slots:
         QVERIFY(!overlay->isClosing());
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(700, 300));
         QVERIFY(overlay->isClosing());
-        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, DrawerOverlay::slideMs * 8);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, waits::kMs);
         flushDeletes();
         QVERIFY(overlay.isNull());
         QVERIFY(panel.isNull());
@@ -273,7 +286,7 @@ private slots:
         QPointer<DrawerOverlay> overlay = DrawerOverlay::openOn(&window, namedPage(QStringLiteral("panel")));
         QSignalSpy closed(overlay.data(), &DrawerOverlay::closed);
         QTest::keyClick(overlay, Qt::Key_Escape);
-        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, DrawerOverlay::slideMs * 8);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, waits::kMs);
     }
 };
 

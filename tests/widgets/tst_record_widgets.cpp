@@ -5,6 +5,7 @@
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
 
+#include "fixtures/waits.h"
 #include "kit_test_support.h"
 
 #include "widgets/app_look.h"
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QPointer<ConfirmDialog> guard(dialog);
         dialog->setBusy(false);
         dialog->cancelButton()->click();
-        QTRY_VERIFY(!guard);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, waits::kMs);
         QCOMPARE(confirmed.count(), 1);
     }
 

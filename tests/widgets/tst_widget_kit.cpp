@@ -1,3 +1,4 @@
+#include "fixtures/waits.h"
 #include "kit_test_support.h"
 
 #include "providers/theme_provider.h"
@@ -25,6 +26,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QtTest>
 
 #include <memory>
@@ -95,15 +97,14 @@ private slots:
         QVERIFY(spinner.isAnimating());
         const QImage first = spinner.grab().toImage();
         QVERIFY(countPixels(first, QColor(0xFF009688), 20) > 20);
-        QTest::qWait(200);
-        QVERIFY(spinner.grab().toImage() != first);
+        QTRY_VERIFY_WITH_TIMEOUT(spinner.grab().toImage() != first, waits::kMs);
         spinner.hide();
         QVERIFY(!spinner.isAnimating());
         // Without a colour it takes the primary colour.
         CircularSpinner plain;
         plain.show();
-        QTest::qWait(300);
-        QVERIFY(countPixels(plain.grab().toImage(), QColor(0xFF6E182A), 20) > 10);
+        QTRY_VERIFY_WITH_TIMEOUT(countPixels(plain.grab().toImage(), QColor(0xFF6E182A), 20) > 10,
+                                 waits::kMs);
     }
 
     void paletteChangeBlendsOverTwoHundredMilliseconds() {
@@ -118,13 +119,22 @@ private slots:
         QVERIFY(countPixels(bar.grab().toImage(), from, 2) > 300 * 40);
 
         QSignalSpy steps(theme, &AppTheme::primaryChanged);
-        QElapsedTimer clock;
-        clock.start();
         theme->apply(appThemes().at(1), true);
         QVERIFY(theme->isAnimating());
         QCOMPARE(theme->targetPrimary(), to);
-        QTRY_VERIFY(!theme->isAnimating());
-        QVERIFY(clock.elapsed() >= AppTheme::changeDurationMs - 20);
+        // The blend, driven by the test through its time.
+        auto* blend = theme->findChild<QVariantAnimation*>();
+        QVERIFY(blend);
+        QCOMPARE(blend->duration(), AppTheme::changeDurationMs);
+        blend->pause();
+        // A step goes on screen at most every 30 ms of the clock: sleep past
+        // that (a lower bound, met on any machine), then halfway.
+        QTest::qSleep(50);
+        blend->setCurrentTime(AppTheme::changeDurationMs / 2);
+        QVERIFY(theme->primary() != from && theme->primary() != to);
+        QCOMPARE(qApp->palette().color(QPalette::Highlight), theme->primary());
+        blend->setCurrentTime(AppTheme::changeDurationMs);
+        QVERIFY(!theme->isAnimating());
         QVERIFY(steps.count() >= 2); // some colour in between, then the new one
         QVERIFY(steps.first().first().value<QColor>() != to);
         QCOMPARE(steps.last().first().value<QColor>(), to);
@@ -244,9 +254,9 @@ private slots:
             QCOMPARE(AppTheme::instance()->primary(), QColor(0xFF6E182A));
             provider.setTheme(QStringLiteral("verde_bosque"));
             QCOMPARE(AppTheme::instance()->targetPrimary(), QColor(0xFF1B5E38));
-            QTRY_COMPARE(AppTheme::instance()->primary(), QColor(0xFF1B5E38));
+            QTRY_COMPARE_WITH_TIMEOUT(AppTheme::instance()->primary(), QColor(0xFF1B5E38), waits::kMs);
             provider.setTheme(QStringLiteral("neon_futuro")); // unknown: the first palette
-            QTRY_COMPARE(AppTheme::instance()->primary(), QColor(0xFF6E182A));
+            QTRY_COMPARE_WITH_TIMEOUT(AppTheme::instance()->primary(), QColor(0xFF6E182A), waits::kMs);
         }
         Platform::reset();
     }
@@ -260,7 +270,7 @@ private slots:
         QPointer<QAbstractAnimation> guard(animation);
         QVERIFY(qobject_cast<FadeSlideEffect*>(card.graphicsEffect()));
         QCOMPARE(card.pos(), place); // the layout's place is never touched
-        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), waits::kMs);
         QVERIFY(card.graphicsEffect() == nullptr);
 
         QWidget hero;
@@ -269,8 +279,17 @@ private slots:
         QCOMPARE(loop->loopCount(), -1);
         auto* effect = qobject_cast<FadeSlideEffect*>(hero.graphicsEffect());
         QVERIFY(effect);
-        QTRY_VERIFY(effect->offset().y() > 4);
-        QTRY_VERIFY(effect->offset().y() < 2);
+        // Down by the amplitude over one period, back up over the next, again.
+        loop->pause();
+        loop->setCurrentTime(50);
+        QVERIFY(effect->offset().y() > 0 && effect->offset().y() < 8);
+        loop->setCurrentTime(100);
+        QCOMPARE(effect->offset().y(), 8.0);
+        loop->setCurrentTime(150);
+        QVERIFY(effect->offset().y() > 0 && effect->offset().y() < 8);
+        loop->setCurrentTime(200);
+        QCOMPARE(effect->offset().y(), 0.0);
+        QCOMPARE(loop->currentLoop(), 1);
     }
 
     // The shadow falls below the card by its offset and fades out within its
@@ -387,7 +406,7 @@ private slots:
         image.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/foto.png").arg(server.serverPort())));
         QCOMPARE(image.state(), NetworkImage::State::Loading);
         QVERIFY(image.findChild<Shimmer*>()->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, waits::kMs);
         QCOMPARE(image.state(), NetworkImage::State::Failed);
         QVERIFY(!image.findChild<Shimmer*>()->isVisible());
     }
@@ -415,7 +434,7 @@ private slots:
         NetworkImage image;
         QSignalSpy loaded(&image, &NetworkImage::loaded);
         image.setUrl(url);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, waits::kMs);
         QCOMPARE(image.image().size(), QSize(8, 8));
 
         // Deleted while its transfer runs: nothing is left to crash.

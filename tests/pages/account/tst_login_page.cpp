@@ -368,7 +368,9 @@ private slots:
         f.ui.navigator->replaceAll(new QWidget);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(page.isNull());
-        settle(500);
+        // Once the service has answered, and the answer has had its turn.
+        QVERIFY(waitFor([&f] { return !f.requests(QStringLiteral("POST /auth/v1/token")).isEmpty(); }));
+        settle(100);
         QVERIFY(f.barText().isEmpty());
     }
 

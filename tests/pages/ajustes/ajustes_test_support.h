@@ -24,6 +24,7 @@
 #include "services/sync_service.h"
 #include "widgets/message_bar_host.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -74,16 +75,19 @@ inline QString onDisk(UiFixture& ui, const QString& key) {
     return ui.onDisk(key).value_or(QString());
 }
 
-// Every floating bar shown while it lives, with the colour of its text.
+// Every floating bar shown while it lives, with the colour of its text and
+// when it came (ms on `clock`, which starts with the log).
 class BarLog : public QObject {
 public:
     struct Entry {
         QString text;
         QColor color;
+        qint64 at = -1;
     };
 
     explicit BarLog(QWidget* window)
         : m_host(MessageBarHost::of(window)) {
+        clock.start();
         connect(m_host, &MessageBarHost::messageShown, this, [this](const QString& text) {
             QColor color;
             if (m_host->currentBar())
@@ -94,7 +98,7 @@ public:
                     if (match.hasMatch())
                         color = QColor(match.captured(1));
                 }
-            entries.append({text, color});
+            entries.append({text, color, clock.elapsed()});
         });
     }
 
@@ -108,6 +112,7 @@ public:
     void clear() { entries.clear(); }
 
     QList<Entry> entries;
+    QElapsedTimer clock;
 
 private:
     MessageBarHost* m_host;
@@ -131,5 +136,23 @@ inline bool restartedAtGate(UiFixture& ui) {
     return ui.navigator->depth() == 1 && ui.navigator->pageAt(0) &&
            QByteArray(ui.navigator->pageAt(0)->metaObject()->className()) == "AuthGate";
 }
+
+// When the screen stack became a new start gate, in ms on `clock` (-1 until
+// then). Taken from the navigator's own signal, so a restart's delay is
+// checked against the timer that makes it, which never fires early, and not
+// against how often the test looked.
+class RestartWatch : public QObject {
+public:
+    RestartWatch(UiFixture& ui, const QElapsedTimer& clock) {
+        connect(ui.navigator, &Navigator::currentPageChanged, this, [this, &ui, &clock] {
+            if (m_at < 0 && restartedAtGate(ui))
+                m_at = clock.elapsed();
+        });
+    }
+    qint64 at() const { return m_at; }
+
+private:
+    qint64 m_at = -1;
+};
 
 } // namespace ajustestest

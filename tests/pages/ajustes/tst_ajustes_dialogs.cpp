@@ -292,8 +292,12 @@ private slots:
         dialog->videoCacheBox()->setChecked(video);
         dialog->preferencesBox()->setChecked(preferences);
         dialog->localRecordBox()->setChecked(local);
+        // The restart is timed from the click: the wipe starts its timer
+        // before the bar comes.
+        const qint64 clickedAt = bars.clock.elapsed();
+        RestartWatch restart(ui, bars.clock);
         QTest::mouseClick(dialog->clearButton(), Qt::LeftButton);
-        QVERIFY(waitFor([&] { return bars.last().text == Texts::cleaned; }, 10000));
+        QVERIFY(waitFor([&] { return bars.last().text == Texts::cleaned; }));
         QCOMPARE(bars.last().color, BarColor::green);
         QVERIFY(!page->isBusy());
 
@@ -331,11 +335,10 @@ private slots:
             QVERIFY(AppStores::current().centros().centros().isEmpty());
             QVERIFY(AppStores::current().grupos().grupos().isEmpty());
             QVERIFY(!SyncService::isSyncing());
-            settle(400);
-            QVERIFY(!restartedAtGate(ui));
-            QVERIFY(waitFor([&] { return restartedAtGate(ui); }, 3000));
+            QVERIFY(waitFor([&] { return restartedAtGate(ui); }));
+            QVERIFY(restart.at() - clickedAt >= AjustesPage::restartDelay.count());
         } else {
-            settle(1200);
+            QVERIFY(waits::pastTimersDueWithin(int(AjustesPage::restartDelay.count()) + 100));
             QVERIFY(!restartedAtGate(ui));
         }
         // The log's tail says which step failed, should one ever do.
@@ -365,7 +368,7 @@ private slots:
         dialog->preferencesBox()->setChecked(true);
         dialog->localRecordBox()->setChecked(true);
         QTest::mouseClick(dialog->clearButton(), Qt::LeftButton);
-        QVERIFY(waitFor([&] { return bars.last().text == Texts::cleanFailed; }, 10000));
+        QVERIFY(waitFor([&] { return bars.last().text == Texts::cleanFailed; }));
         QCOMPARE(bars.last().color, BarColor::red);
         QVERIFY(!page->isBusy());
         QCOMPARE(log.count(QStringLiteral("ERROR"), Texts::cleanFailedLog) - errorsBefore, 1);
@@ -375,7 +378,7 @@ private slots:
         QVERIFY(ui.prefs().containsKey(QStringLiteral("centros_trabajo")));
         QVERIFY(ui.prefs().containsKey(QStringLiteral("videoteca_cache_v1")));
         QVERIFY(!SyncService::isSyncing());
-        settle(1200);
+        QVERIFY(waits::pastTimersDueWithin(int(AjustesPage::restartDelay.count()) + 100));
         QVERIFY(!restartedAtGate(ui));
         QDir(path).removeRecursively();
     }
@@ -401,7 +404,7 @@ private slots:
         page->storageDialog()->localRecordBox()->setChecked(true);
         QTest::mouseClick(page->storageDialog()->clearButton(), Qt::LeftButton);
         QVERIFY(upload.wait());
-        QVERIFY(waitFor([&] { return bars.last().text == Texts::cleaned; }, 10000));
+        QVERIFY(waitFor([&] { return bars.last().text == Texts::cleaned; }));
         // The upload's own true/false, then the wipe's.
         QCOMPARE(flag, (QList<bool>{true, false, true, false}));
         QVERIFY(!SyncService::isSyncing());

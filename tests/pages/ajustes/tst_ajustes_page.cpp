@@ -122,7 +122,7 @@ private slots:
         QVERIFY(!page->datesDialog());
         QCOMPARE(AppStores::current().theme().selectedThemeId(), palette);
 
-        QVERIFY(waitFor([page] { return !page->isBusy(); }, 30000));
+        QVERIFY(waitFor([page] { return !page->isBusy(); }));
         QVERIFY(!page->overlay()->isVisible());
         QVERIFY(waitFor([page] { return !page->syncIndicator()->isVisibleTo(page); }));
         for (const QString& name : kBusyRows)
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(waitFor([&] { return !dialog || !dialog->isVisible(); }));
 
         if (answer != QLatin1String("download")) {
-            settle(300);
+            QVERIFY(waits::pastTimersDueWithin(300));
             QVERIFY(!page->isBusy());
             QVERIFY(bars.entries.isEmpty());
             QCOMPARE(f.requests(QStringLiteral("GET /rest")), QStringList());
@@ -192,12 +192,13 @@ private slots:
         }
         QCOMPARE(bars.entries.first().text, Texts::downloading);
         QCOMPARE(bars.entries.first().color, BarColor::white);
-        QVERIFY(waitFor([&] { return bars.entries.size() == 2; }, 30000));
+        RestartWatch restart(f.ui, bars.clock);
+        QVERIFY(waitFor([&] { return bars.entries.size() == 2; }));
         if (!cloudUp) {
             QCOMPARE(bars.last().text, Texts::downloadFailed);
             QCOMPARE(bars.last().color, BarColor::red);
             QVERIFY(!page->isBusy());
-            settle(1200);
+            QVERIFY(waits::pastTimersDueWithin(int(AjustesPage::restartDelay.count()) + 100));
             QVERIFY(!restartedAtGate(f.ui));
             return;
         }
@@ -206,9 +207,9 @@ private slots:
         QVERIFY(page->isBusy());
         QCOMPARE(AppStores::current().centros().centros().size(), 1);
         QCOMPARE(AppStores::current().centros().centros().first().id, enLaNube.id);
-        settle(400);
         QVERIFY(!restartedAtGate(f.ui));
-        QVERIFY(waitFor([&] { return restartedAtGate(f.ui); }, 3000));
+        QVERIFY(waitFor([&] { return restartedAtGate(f.ui); }));
+        QVERIFY(restart.at() - bars.last().at >= AjustesPage::restartDelay.count());
     }
 
     // The download, the demo load and the demo removal end with a restart
@@ -248,7 +249,9 @@ private slots:
             QCOMPARE(bars.entries.first().text, Texts::removingDemo);
             QCOMPARE(bars.entries.first().color, BarColor::red);
         }
-        QVERIFY(waitFor([&] { return bars.last().text == expected; }, 30000));
+        RestartWatch restart(f.ui, bars.clock);
+        QVERIFY(waitFor([&] { return bars.last().text == expected; }));
+        const qint64 shownAt = bars.last().at;
         QCOMPARE(bars.last().color, BarColor::green);
         QVERIFY(page->isBusy());
         // The stores hold what the action left.
@@ -260,13 +263,13 @@ private slots:
             f.ui.navigator->pop();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(page.isNull());
-            settle(1500);
+            QVERIFY(waits::pastTimersDueWithin(int(AjustesPage::restartDelay.count()) + 100));
             QVERIFY(!restartedAtGate(f.ui));
             return;
         }
-        settle(400);
         QVERIFY(!restartedAtGate(f.ui));
-        QVERIFY(waitFor([&] { return restartedAtGate(f.ui); }, 3000));
+        QVERIFY(waitFor([&] { return restartedAtGate(f.ui); }));
+        QVERIFY(restart.at() - shownAt >= AjustesPage::restartDelay.count());
     }
 
     // A seeding that reports false gives the orange bar and no restart.
@@ -280,7 +283,7 @@ private slots:
         QVERIFY(waitFor([page] { return !page->isBusy(); }));
         QCOMPARE(bars.last().text, Texts::seedRefused);
         QCOMPARE(bars.last().color, BarColor::orange);
-        settle(1200);
+        QVERIFY(waits::pastTimersDueWithin(int(AjustesPage::restartDelay.count()) + 100));
         QVERIFY(!restartedAtGate(f.ui));
         // The unreadable list is left as it was.
         QCOMPARE(onDisk(f.ui, QStringLiteral("centros_trabajo")), QStringLiteral("{ilegible"));
@@ -375,7 +378,7 @@ private slots:
         page->startLinkGoogle();
         QVERIFY(page->isBusy());
         if (!answer.isEmpty()) {
-            QVERIFY(waitFor([] { return unsentQuestion() != nullptr; }, 30000));
+            QVERIFY(waitFor([] { return unsentQuestion() != nullptr; }));
             QMessageBox* box = unsentQuestion();
             QCOMPARE(box->text(), UnsentChangesTexts::linkText);
             QStringList labels;
@@ -390,7 +393,7 @@ private slots:
                                       : QStringLiteral("Vincular de todos modos")))
                     b->click();
         }
-        QVERIFY(waitFor([page] { return !page->isBusy(); }, 30000));
+        QVERIFY(waitFor([page] { return !page->isBusy(); }));
         QCOMPARE(opened->size(), browserOpens ? 1 : 0);
         if (cloudUp)
             QCOMPARE(f.cloud.rows(QStringLiteral("centros_trabajo")).size(), size_t(1));
@@ -407,7 +410,8 @@ private slots:
         // Nothing to lose, so the question does not come first.
         SyncService::resetForTesting();
         page->startLinkGoogle();
-        if (waitFor([] { return unsentQuestion() != nullptr; }, 2000)) {
+        QVERIFY(waitFor([page] { return unsentQuestion() != nullptr || !page->isBusy(); }));
+        if (unsentQuestion()) {
             for (QAbstractButton* b : unsentQuestion()->buttons())
                 if (b->text() == QStringLiteral("Vincular de todos modos"))
                     b->click();
@@ -442,7 +446,7 @@ private slots:
         QVERIFY(page->isBusy());
         QCOMPARE(bars.entries.first().text, Texts::reporting);
         QCOMPARE(bars.entries.first().color, BarColor::white);
-        QVERIFY(waitFor([page] { return !page->isBusy(); }, 30000));
+        QVERIFY(waitFor([page] { return !page->isBusy(); }));
         QCOMPARE(bars.last().text, cloudUp ? Texts::reported : Texts::reportFailed);
         QCOMPARE(bars.last().color, cloudUp ? BarColor::green : BarColor::red);
         QCOMPARE(log.count(QStringLiteral("INFO"), Texts::reportLogged) - before, cloudUp ? 1 : 0);
@@ -572,8 +576,8 @@ private slots:
         QVERIFY(!tiles.first()->isSelected());
         QCOMPARE(AppStores::current().theme().selectedThemeId(), chosen.id);
         QCOMPARE(onDisk(f.ui, ThemeProvider::preferenceKey), chosen.id);
-        QVERIFY(waitFor(
-            [&] { return AppTheme::instance()->targetPrimary() == QColor::fromRgba(chosen.color); }, 2000));
+        QVERIFY(
+            waitFor([&] { return AppTheme::instance()->targetPrimary() == QColor::fromRgba(chosen.color); }));
         for (PaletteTile* t : tiles)
             QCOMPARE(t->isSelected(), t == tiles.at(4));
     }

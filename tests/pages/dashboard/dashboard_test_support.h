@@ -7,6 +7,7 @@
 #include "fixtures/screen_support.h"
 #include "fixtures/sync/await_task.h"
 #include "fixtures/ui_fixture.h"
+#include "fixtures/waits.h"
 
 #include "models/alumno.h"
 #include "models/asistencia.h"
@@ -71,7 +72,7 @@ inline CalendarioEscolar calendarioEscuela(const CentroTrabajo& centro, const QD
 }
 
 // Opens the dashboard as the gate would and waits for its first load.
-inline DashboardPage* openDashboard(UiFixture& ui, int timeoutMs = 30000) {
+inline DashboardPage* openDashboard(UiFixture& ui, int timeoutMs = waits::kMs) {
     auto* page = new DashboardPage;
     ui.navigator->push(page);
     synctest::spinUntil([page] { return !page->isLoading(); }, timeoutMs);

@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(text(dialog, QStringLiteral("suspendText")),
                  QStringLiteral("Marcar el 12/3/2025 como una excepción en el calendario."));
         QLineEdit* field = dialog->reasonField()->lineEdit();
-        QTRY_VERIFY(field->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), waits::kMs);
         QTest::keyClicks(field, QStringLiteral("     "));
         click(child(dialog, QStringLiteral("guardarSuspensionButton")));
         settle();

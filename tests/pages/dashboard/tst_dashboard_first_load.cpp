@@ -149,7 +149,8 @@ private slots:
         QCOMPARE(LocalCentroTrabajoRepository().getCentros().size(), 1);
         QCOMPARE(page->selectedCentro()->id, record->centro.id);
         QCOMPARE(page->selectedGrupo()->id, record->grupo.id);
-        QTRY_COMPARE(count(page->attendanceCard(), QStringLiteral("countSinRegistro")), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(count(page->attendanceCard(), QStringLiteral("countSinRegistro")), 1,
+                                  waits::kMs);
 
         // The downloaded calendar, not the built-in one, gives the dates...
         QCOMPARE(page->trimesterRanges().size(), 3);
@@ -179,7 +180,7 @@ private slots:
 
         QPointer<DashboardPage> page = new DashboardPage;
         ui.navigator->push(page);
-        QVERIFY(synctest::spinUntil([] { return SyncService::isSyncing(); }, 10000));
+        QVERIFY(synctest::spinUntil([] { return SyncService::isSyncing(); }, waits::kMs));
         ui.navigator->replaceAll(new QWidget);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!page);

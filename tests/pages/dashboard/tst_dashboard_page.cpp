@@ -576,7 +576,7 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SUPPORT_PHONE is not set in ") +
                                                                   QRegularExpression::escape(path)));
         button->click();
-        QTRY_COMPARE(barText(ui), QStringLiteral("No se pudo abrir WhatsApp."));
+        QTRY_COMPARE_WITH_TIMEOUT(barText(ui), QStringLiteral("No se pudo abrir WhatsApp."), waits::kMs);
     }
 };
 

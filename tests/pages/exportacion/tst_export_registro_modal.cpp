@@ -118,7 +118,7 @@ void TstExportRegistroModal::save(ExportRegistroModal* dlg) {
             atRead.paints = paints.count();
         });
     button->click();
-    QVERIFY(synctest::spinUntil([&] { return !guard || !guard->state().generating; }, 60000));
+    QVERIFY(synctest::spinUntil([&] { return !guard || !guard->state().generating; }, waits::kMs));
     disconnect(watch);
     if (atRead.seen) {
         QVERIFY(atRead.busy);
@@ -200,7 +200,7 @@ void TstExportRegistroModal::periodAndFolderPickers() {
             return MessageBarHost::of(dlg)->currentText().startsWith(
                 QStringLiteral("Error al seleccionar carpeta: "));
         },
-        5000));
+        waits::kMs));
     QCOMPARE(dlg->state().carpeta, std::optional<QString>(m_dir->path()));
 }
 
@@ -217,7 +217,7 @@ void TstExportRegistroModal::exportsOpensTheFolderAndCloses() {
     dlg->findChild<OutlinedDropdown*>(QStringLiteral("formatoAlumnos"))->comboBox()->setCurrentIndex(1);
     QPointer<ExportRegistroModal> guard(dlg);
     save(dlg);
-    QVERIFY(synctest::spinUntil([&] { return !guard || !guard->isVisible(); }, 5000));
+    QVERIFY(synctest::spinUntil([&] { return !guard || !guard->isVisible(); }, waits::kMs));
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_dir->path())});
     QCOMPARE(MessageBarHost::of(&m_ui->window)->currentText(),
              QStringLiteral("Registro generado con éxito en: ") + m_dir->path());

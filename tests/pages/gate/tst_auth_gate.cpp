@@ -181,7 +181,7 @@ void TestAuthGate::eventsAfterTheGateIsGoneAreIgnored() {
     QPointer<AuthGate> old = showGate(f);
     // Restarted while the old gate's lookup is still on its way.
     Routes::restartAtGate(old);
-    QTRY_VERIFY_WITH_TIMEOUT(!old, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!old, waits::kMs);
     QPointer<AuthGate> fresh = rootGate(f);
     QVERIFY(fresh);
     QVERIFY(waitForScreen(fresh, Screen::dashboard));

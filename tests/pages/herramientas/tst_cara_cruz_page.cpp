@@ -1,22 +1,25 @@
+#include "fixtures/waits.h"
 #include "herramientas_test_support.h"
 #include "pages/herramientas/cara_cruz_page.h"
 #include "pages/herramientas/coin_view.h"
 #include "plugins/audio_player/audio_player_host.h"
 #include "widgets/app_bar.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QVariantAnimation>
 
 #include <qcoro/qcorotimer.h>
 
+#include <optional>
+
 using namespace tooltest;
 
 namespace {
-// Counts what the page asks of the sound, answering at once, after a delay
-// or with an error.
+// Counts what the page asks of the sound, answering at once, with an error,
+// or late: only when the test lets it (lateAnswer.start(0)).
 class FakeSound : public CoinSoundOutput {
 public:
     enum class Answer { now, late, error };
@@ -24,6 +27,7 @@ public:
     int plays = 0;
     int beeps = 0;
     QByteArray lastWav;
+    QTimer lateAnswer;
 
     QCoro::Task<void> play(QByteArray wav) override {
         ++plays;
@@ -31,10 +35,9 @@ public:
         if (answer == Answer::error)
             throw std::runtime_error("no-audio-output");
         if (answer == Answer::late) {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(3000);
-            co_await timer;
+            lateAnswer.setSingleShot(true);
+            lateAnswer.start(std::chrono::hours(1));
+            co_await lateAnswer;
         }
         co_return;
     }
@@ -67,7 +70,7 @@ struct Coin {
         page->flip();
         QVariantAnimation* flip = page->flipAnimation();
         flip->setCurrentTime(flip->duration());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isFlipping(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isFlipping(), waits::kMs);
         settle();
     }
 };
@@ -116,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(flip->currentTime(), 700);
         QCOMPARE(coin.page->tally().total(), 1);
         flip->setCurrentTime(flip->duration());
-        QTRY_VERIFY_WITH_TIMEOUT(!coin.page->isFlipping(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!coin.page->isFlipping(), waits::kMs);
         QCOMPARE(coin.page->tally().total(), 2);
         QCOMPARE(coin.page->result(), std::optional<bool>(true));
         QCOMPARE(coin.page->coin()->turn(), 0.0);
@@ -129,36 +132,52 @@ private Q_SLOTS:
     void soundAndResult_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("beeps");
-        QTest::addColumn<int>("atLeastMs");
-        QTest::addColumn<int>("atMostMs");
-        QTest::newRow("answers at once") << int(FakeSound::Answer::now) << 0 << 0 << 250;
-        QTest::newRow("answers late") << int(FakeSound::Answer::late) << 0 << 280 << 2500;
-        QTest::newRow("fails") << int(FakeSound::Answer::error) << 1 << 0 << 250;
+        QTest::addColumn<bool>("beforeTheGrace"); // the result shows before the grace is over
+        QTest::newRow("answers at once") << int(FakeSound::Answer::now) << 0 << true;
+        QTest::newRow("answers late") << int(FakeSound::Answer::late) << 0 << false;
+        QTest::newRow("fails") << int(FakeSound::Answer::error) << 1 << true;
     }
     void soundAndResult() {
         QFETCH(int, answer);
         QFETCH(int, beeps);
-        QFETCH(int, atLeastMs);
-        QFETCH(int, atMostMs);
+        QFETCH(bool, beforeTheGrace);
         Coin coin;
         coin.sound->answer = FakeSound::Answer(answer);
         coin.random->bounds.append(1);
         coin.page->flip();
-        QElapsedTimer clock;
-        clock.start();
+        QVariantAnimation* bounce = coin.page->bounceAnimation();
+        QSignalSpy bouncing(bounce, &QAbstractAnimation::stateChanged);
+        // Looks just before the page's grace is over: timers fire in the
+        // order they fall due, so this one comes first on any machine.
+        std::optional<bool> shownBeforeTheGrace;
+        QObject watch;
+        QTimer::singleShot(CaraCruzLogic::kSoundGraceMs - 1, Qt::PreciseTimer, &watch,
+                           [&] { shownBeforeTheGrace = !coin.page->isFlipping(); });
         coin.page->flipAnimation()->setCurrentTime(coin.page->flipAnimation()->duration());
-        QTRY_VERIFY_WITH_TIMEOUT(!coin.page->isFlipping(), 3000);
-        const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs, qPrintable(QString::number(elapsed)));
+        QTRY_VERIFY_WITH_TIMEOUT(shownBeforeTheGrace.has_value(), waits::kMs);
+        QCOMPARE(*shownBeforeTheGrace, beforeTheGrace);
+        QTRY_VERIFY_WITH_TIMEOUT(!coin.page->isFlipping(), waits::kMs);
         QCOMPARE(coin.sound->beeps, beeps);
         QCOMPARE(coin.sound->lastWav, coin.page->coinSound());
         QCOMPARE(coin.page->tally().heads, 1);
         QCOMPARE(coin.page->coin()->middle(), CoinView::Middle::heads);
         // The bounce starts with the result and ends held at 1.15.
-        QVariantAnimation* bounce = coin.page->bounceAnimation();
-        QCOMPARE(bounce->state(), QAbstractAnimation::Running);
+        bool bounced = false;
+        for (const QList<QVariant>& change : std::as_const(bouncing))
+            bounced =
+                bounced || change.at(0).value<QAbstractAnimation::State>() == QAbstractAnimation::Running;
+        QVERIFY(bounced);
         bounce->setCurrentTime(bounce->duration());
         QCOMPARE(coin.page->coin()->scale(), 1.15);
+        if (coin.sound->answer == FakeSound::Answer::late) {
+            // The grace showed it, not the sound; the sound starting later
+            // counts nothing again.
+            QVERIFY(coin.sound->lateAnswer.isActive());
+            coin.sound->lateAnswer.start(0);
+            QTRY_VERIFY_WITH_TIMEOUT(!coin.sound->lateAnswer.isActive(), waits::kMs);
+            settle();
+            QCOMPARE(coin.page->tally().total(), 1);
+        }
     }
 
     void throughTheAudioPlugin() {
@@ -169,13 +188,13 @@ private Q_SLOTS:
         auto beeper = std::make_shared<CountingBeep>();
         coin.page->setSoundOutput(beeper);
         coin.toss(true);
-        QTRY_COMPARE_WITH_TIMEOUT(beeper->beeps, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(beeper->beeps, 1, waits::kMs);
         QCOMPARE(coin.page->tally().heads, 1);
 
         plumaris::plugins::AudioPlayerHost host(coin.ui.messenger.host());
         host.setOutputCheck([] { return false; });
         coin.toss(false);
-        QTRY_COMPARE_WITH_TIMEOUT(beeper->beeps, 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(beeper->beeps, 2, waits::kMs);
         QCOMPARE(coin.page->tally().tails, 1);
         QVERIFY(!host.isPlaying());
     }

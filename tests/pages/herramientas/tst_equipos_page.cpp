@@ -176,9 +176,10 @@ private Q_SLOTS:
         EquiposPage* page = openEquipos(ui, 12);
         page->choose(3);
         page->generateTeams();
-        settle();
         QPropertyAnimation* fade = page->fadeAnimation();
         QCOMPARE(fade->state(), QAbstractAnimation::Running);
+        fade->pause();
+        settle();
         fade->setCurrentTime(fade->duration());
         QCOMPARE(static_cast<QGraphicsOpacityEffect*>(fade->targetObject())->opacity(), 1.0);
         const QStringList before = ids(page->teams());
@@ -188,13 +189,22 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i)
             random->bounds.append(0);
         click(child(page, QStringLiteral("mezclarButton")));
+        // The grid fades in again, from transparent. Held where the click
+        // left it: the test, not the clock, moves it on.
+        QCOMPARE(fade->state(), QAbstractAnimation::Running);
+        fade->pause();
+        QCOMPARE(fade->currentTime(), 0);
+        QCOMPARE(static_cast<QGraphicsOpacityEffect*>(fade->targetObject())->opacity(), 0.0);
         settle();
         QCOMPARE(page->teams().size(), 3);
         QVERIFY(ids(page->teams()) != before);
         QVERIFY(page->teamNames() != namesBefore);
-        // The grid fades in again, from transparent.
-        QCOMPARE(fade->state(), QAbstractAnimation::Running);
-        QVERIFY(static_cast<QGraphicsOpacityEffect*>(fade->targetObject())->opacity() < 0.5);
+        fade->setCurrentTime(fade->duration() / 2);
+        const qreal halfway = static_cast<QGraphicsOpacityEffect*>(fade->targetObject())->opacity();
+        QVERIFY(halfway > 0.0 && halfway < 1.0);
+        fade->setCurrentTime(fade->duration());
+        QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(static_cast<QGraphicsOpacityEffect*>(fade->targetObject())->opacity(), 1.0);
 
         click(child(page, QStringLiteral("configurarButton")));
         settle();

@@ -8,6 +8,7 @@
 #include "widgets/pill.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -146,6 +147,8 @@ private Q_SLOTS:
         random->bounds = {1};
         random->uniforms = {0.6};
         page->spin();
+        // Held mid-spin for as long as the test looks at it.
+        page->spinAnimation()->pause();
         settle();
         auto* girar = child<QPushButton>(page, QStringLiteral("girarButton"));
         QVERIFY(!girar->isEnabled());
@@ -176,6 +179,7 @@ private Q_SLOTS:
         page->excludeAt(0);
         settle();
         page->spin();
+        page->spinAnimation()->pause();
         auto* reiniciar = child<QPushButton>(page, QStringLiteral("reiniciarButton"));
         QVERIFY(reiniciar && reiniciar->isEnabled());
         click(reiniciar);
@@ -233,12 +237,19 @@ private Q_SLOTS:
         QCOMPARE(page->banner()->text(), QStringLiteral("¡%1!").arg(winner));
         QCOMPARE(text(page, QStringLiteral("participantCount")), QStringLiteral("4 participantes"));
         // The winner's row: the banner goes.
+        QSignalSpy fading(page->banner()->fadeAnimation(), &QAbstractAnimation::stateChanged);
         click(visibleChildren<QWidget>(page, QStringLiteral("excludeButton")).at(0));
         settle();
         QVERIFY(!page->winnerName());
         QCOMPARE(page->banner()->text(), QString());
-        // The old name fades out over the banner's 300 ms.
-        QCOMPARE(page->banner()->fadeAnimation()->state(), QAbstractAnimation::Running);
+        // The old name fades out over the banner's 300 ms: the fade started
+        // again (it may be over by now on a slow machine).
+        bool started = false;
+        for (const QList<QVariant>& change : std::as_const(fading))
+            started =
+                started || change.at(0).value<QAbstractAnimation::State>() == QAbstractAnimation::Running;
+        QVERIFY(started);
+        QCOMPARE(page->banner()->fadeAnimation()->duration(), WinnerBanner::kFadeMs);
         QCOMPARE(page->excluded().size(), 2);
     }
 

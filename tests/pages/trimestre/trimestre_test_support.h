@@ -100,7 +100,7 @@ inline void settle() {
 inline TrimestrePage* openTrimestre(UiFixture& ui, const Grupo& grupo, int trimestre = 1) {
     auto* page = new TrimestrePage(grupo.id, grupo.nombreGenerado(), trimestre);
     ui.navigator->push(page);
-    synctest::spinUntil([page] { return page->isLoadFinished(); }, 10000);
+    synctest::spinUntil([page] { return page->isLoadFinished(); }, waits::kMs);
     settle();
     return page;
 }

@@ -71,7 +71,7 @@ private slots:
     void libraryWaitsThenOpensTheGrade() {
         UiFixture ui;
         SilentServer server;
-        ClientAt client(server.url(), std::chrono::milliseconds(1500));
+        ClientAt client(server.url());
         auto* page = new VideotecaNemPage;
         ui.navigator->push(page);
         settle();
@@ -82,9 +82,11 @@ private slots:
         QCOMPARE(ui.navigator->depth(), 1);
         QCOMPARE(page->openGrade(0), nullptr);
 
-        // The request times out and the built-in table arrives.
+        // The request fails and the built-in table arrives.
         QSignalSpy arrived(page, &VideotecaNemPage::tableArrived);
-        QVERIFY(arrived.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(server.connections() > 0, waits::kMs);
+        server.hangUp();
+        QVERIFY(arrived.wait(waits::kMs));
         QVERIFY(!page->isWaiting());
         QVERIFY(shown<QWidget>(page, QStringLiteral("cardShimmer")).isEmpty());
         tap(page->gradeCardWidgets().at(1));
@@ -105,7 +107,7 @@ private slots:
         auto* page = new VideotecaNemPage;
         QSignalSpy arrived(page, &VideotecaNemPage::tableArrived);
         ui.navigator->push(page);
-        QVERIFY(arrived.wait(20000));
+        QVERIFY(arrived.wait(waits::kMs));
         // Built once: showing and resizing the screen asks no more.
         ui.window.resize(700, 800);
         settle();
@@ -144,7 +146,7 @@ private slots:
         auto* page = new VideotecaNemPage;
         QSignalSpy arrived(page, &VideotecaNemPage::tableArrived);
         ui.navigator->push(page);
-        QVERIFY(arrived.wait(20000));
+        QVERIFY(arrived.wait(waits::kMs));
         QCOMPARE(page->table().size(), 2);
 
         GradeContentPage* grade = page->openGrade(0);
@@ -272,7 +274,7 @@ private slots:
         tap(page->findChild<SidebarEntry*>(QStringLiteral("semanaCierreEntry")));
         QSignalSpy finished(page, &GradeContentPage::launchFinished);
         tap(shown<VideoCard>(page).value(0));
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, waits::kMs);
         QCOMPARE(opener.opened.size(), reachesTheOpener ? 1 : 0);
         const bool opened = takes && reachesTheOpener;
         QCOMPARE(finished.first().at(1).toBool(), opened);

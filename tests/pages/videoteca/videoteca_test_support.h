@@ -8,6 +8,7 @@
 #include "fixtures/screen_support.h"
 #include "fixtures/sync/await_task.h"
 #include "fixtures/ui_fixture.h"
+#include "fixtures/waits.h"
 
 #include "engine/method_channel.h"
 #include "plugins/url_opener/url_opener_channel.h"
@@ -48,26 +49,38 @@ public:
     QStringList opened;
 };
 
-// Takes requests and never answers them.
+// Takes requests and never answers them, until told to hang up on every
+// connection it holds and every one that comes after.
 class SilentServer {
 public:
     SilentServer() {
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
-                m_sockets.append(socket);
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                if (m_hangingUp)
+                    socket->abort();
+                else
+                    m_sockets.append(socket);
+            }
         });
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    int connections() const { return int(m_sockets.size()); }
+    void hangUp() {
+        m_hangingUp = true;
+        for (QTcpSocket* socket : std::as_const(m_sockets))
+            socket->abort();
+    }
 
 private:
     QTcpServer m_server;
     QList<QTcpSocket*> m_sockets;
+    bool m_hangingUp = false;
 };
 
 // The app's backend client at `url`, for as long as it lives.
 struct ClientAt {
-    explicit ClientAt(const QUrl& url, std::chrono::milliseconds timeout = std::chrono::milliseconds(60000)) {
+    explicit ClientAt(const QUrl& url, std::chrono::milliseconds timeout = waits::kRequestTimeout) {
         using namespace plumaris::supabase;
         SupabaseOptions options;
         options.url = url;
