@@ -2,6 +2,7 @@
 // Enter runs the dialog's main action with its checks (never "Cancelar"),
 // makes a new line inside a multi-line field and answers nothing in a
 // question before a delete; Escape closes the dialog and stores nothing.
+#include "fixtures/waits.h"
 #include "fixtures/screen_support.h"
 #include "fixtures/ui_fixture.h"
 
@@ -445,7 +446,7 @@ private slots:
         case OnEnter::primary:
             QCOMPARE(primary.count(), 1);
             if (o.reached)
-                QTRY_VERIFY_WITH_TIMEOUT(o.reached(), 5000);
+                QTRY_VERIFY_WITH_TIMEOUT(o.reached(), waits::kMs);
             break;
         case OnEnter::newLine: {
             QCOMPARE(primary.count(), 0);
@@ -490,7 +491,7 @@ private slots:
             QTest::keyClicks(o.input, c.text);
 
         QTest::keyClick(keyTarget(o), Qt::Key_Escape);
-        QTRY_VERIFY(!o.dialog || !o.dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!o.dialog || !o.dialog->isVisible(), waits::kMs);
         settle();
         QCOMPARE(primary.count(), 0);
         QCOMPARE(o.stored(), before);

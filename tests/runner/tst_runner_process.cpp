@@ -199,7 +199,7 @@ void TestRunnerProcess::aStartThatCanNeitherHandOverNorLockLeavesTheRecord() {
     QByteArray firstOut;
     connect(first.get(), &QProcess::readyReadStandardOutput, this,
             [&] { firstOut += first->readAllStandardOutput(); });
-    QTRY_VERIFY_WITH_TIMEOUT(firstOut.contains("probe: holding"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstOut.contains("probe: holding"), waits::kMs);
     const QString record =
         folder.dir.filePath(QStringLiteral("home/.local/share/" BUNDLE_IDENTIFIER "/preferences"));
     const QStringList before = snapshot(record);

@@ -238,7 +238,7 @@ private slots:
             box->setFocus(Qt::MouseFocusReason);
         else
             nombre->lineEdit()->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(box->hasFocus(), focused);
+        QTRY_COMPARE_WITH_TIMEOUT(box->hasFocus(), focused, waits::kMs);
         const int before = page.verticalScrollBar()->value();
         wheelDown(box);
         QVERIFY(page.verticalScrollBar()->value() > before);
@@ -267,7 +267,7 @@ private slots:
         QComboBox* box = escuelas->comboBox();
         box->showPopup();
         QWidget* list = box->view()->window();
-        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), waits::kMs);
         maybeSaveShot(list, QStringLiteral("dropdown_list"));
         QVERIFY(list->width() >= escuelas->width());
         QCOMPARE(list->mapToGlobal(QPoint(0, 0)).x(), escuelas->mapToGlobal(QPoint(0, 0)).x());
@@ -298,7 +298,7 @@ private slots:
         notas->setText(QString());
 
         edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), waits::kMs);
         const QStringList lines{QStringLiteral("Usa lentes"), QStringLiteral("Se sienta adelante"),
                                 QStringLiteral("Alergia al polen"), QStringLiteral("Llega en transporte")};
         for (int i = 0; i < lines.size(); ++i) {
@@ -310,7 +310,7 @@ private slots:
         QVERIFY(notas->wasEdited());
         QVERIFY(edit->verticalScrollBar()->maximum() > 0);
         QTest::keyClick(edit, Qt::Key_Tab);
-        QTRY_VERIFY(siguiente->lineEdit()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(siguiente->lineEdit()->hasFocus(), waits::kMs);
         QCOMPARE(notas->text(), lines.join(QLatin1Char('\n')));
         maybeSaveShot(&form, QStringLiteral("text_area"));
     }
@@ -479,7 +479,7 @@ private slots:
             picker->calendar()->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
         QVERIFY(days);
         days->setFocus();
-        QTRY_VERIFY(days->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(days->hasFocus(), waits::kMs);
         auto* next = picker->calendar()->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
         for (int i = 0; i < 3; ++i)
             next->click();

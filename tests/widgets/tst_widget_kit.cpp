@@ -235,7 +235,7 @@ private slots:
             QTest::qWait(50);
             QCOMPARE(loads, 0); // never shown, never painted
             page.show();
-            QTRY_COMPARE(loads, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(loads, 1, waits::kMs);
             QVERIFY(paintsAtLoad >= 1);
             page.update();
             QTest::qWait(50);

@@ -1,3 +1,4 @@
+#include "fixtures/waits.h"
 #include "fixtures/account_test_support.h"
 
 #include "pages/account/login_page.h"
@@ -390,7 +391,7 @@ private slots:
         auto* room = page->findChild<QWidget*>(QStringLiteral("cardShadowRoom"));
         QVERIFY(room);
         // The entrance is over once the wrapper carries no effect.
-        QTRY_VERIFY_WITH_TIMEOUT(!room->graphicsEffect(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!room->graphicsEffect(), waits::kMs);
         const QImage image = f.ui.window.grab().toImage();
         const QRect r(room->mapTo(&f.ui.window, QPoint(0, 0)), room->size());
         const auto step = [&](QPoint last, QPoint past) {

@@ -3,6 +3,7 @@
 // the Google row and its link (with the unsent-changes question first), the
 // error report, the switch, the state drop-down and the palette grid.
 
+#include "fixtures/waits.h"
 #include "pages/ajustes/ajustes_test_support.h"
 
 #include "fixtures/log_capture.h"
@@ -524,7 +525,7 @@ private slots:
         for (QWidget* w = estado->parentWidget(); w && !list; w = w->parentWidget())
             list = qobject_cast<QScrollArea*>(w);
         QVERIFY(list);
-        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(list->verticalScrollBar()->maximum() > 0, waits::kMs);
         const int before = list->verticalScrollBar()->value();
         QComboBox* box = estado->comboBox();
         const QPointF at = QRectF(box->rect()).center();
