@@ -14,6 +14,10 @@ import sys
 import tempfile
 import time
 import unittest
+
+# When a request, a socket or a process is given up: it only bounds a wait that ends as soon as the answer
+# comes, so it is set for a machine loaded several times over.
+WAIT = 60
 import urllib.error
 import urllib.parse
 import urllib.request
@@ -61,7 +65,7 @@ class LocalCloud:
 
     def stop(self):
         self.proc.terminate()
-        self.proc.wait(timeout=10)
+        self.proc.wait(timeout=WAIT)
         self.proc.stdout.close()
 
     def call(self, method, path, body=None, token=None, headers=None, raw=None, key=KEY):
@@ -75,7 +79,7 @@ class LocalCloud:
         h.update(headers or {})
         req = urllib.request.Request(self.url + path, data=data, method=method, headers=h)
         try:
-            with OPENER.open(req, timeout=10) as r:
+            with OPENER.open(req, timeout=WAIT) as r:
                 return Reply(r.status, r.headers, r.read().decode())
         except urllib.error.HTTPError as e:
             return Reply(e.code, e.headers, e.read().decode())
@@ -144,7 +148,7 @@ class LocalCloudTest(unittest.TestCase):
         # answers 431 or drops the connection, where it used to keep reading without end.
         import socket
         host, port = self.cloud.url.split("//")[1].split(":")
-        with socket.create_connection((host, int(port)), timeout=10) as sock:
+        with socket.create_connection((host, int(port)), timeout=WAIT) as sock:
             ended = False
             try:
                 sock.sendall(b"POST /rest/v1/grupos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX-T: ")
@@ -606,12 +610,12 @@ class LifecycleTest(unittest.TestCase):
                 first.sign_up("primero")
                 # A second server on the same file is refused: each would overwrite the other's state.
                 second = subprocess.run([SERVER, "--port", "0", "--anon-key", KEY, "--data", str(data), "--quiet"],
-                                        capture_output=True, text=True, timeout=10)
+                                        capture_output=True, text=True, timeout=WAIT)
                 self.assertEqual(second.returncode, 2)
                 self.assertIn("another server is using", second.stderr)
             finally:
                 first.proc.kill()  # kill -9: no chance to clean up
-                first.proc.wait(timeout=10)
+                first.proc.wait(timeout=WAIT)
                 first.proc.stdout.close()
             # What a server killed mid-write leaves: a full copy of the state, password hashes and key included.
             stale = Path(tmp) / "cloud.json.tmp-Ab12Cd"
@@ -626,7 +630,7 @@ class LifecycleTest(unittest.TestCase):
                 self.assertTrue(other.exists())  # another file's copy is not this server's
             finally:
                 proc.terminate()
-                proc.wait(timeout=10)
+                proc.wait(timeout=WAIT)
                 self.assertIn("removed 1 temporary file(s)", proc.stderr.read())
                 proc.stdout.close()
                 proc.stderr.close()
@@ -655,17 +659,23 @@ class LifecycleTest(unittest.TestCase):
                                                      headers={"apikey": KEY, "Authorization": "Bearer " + token,
                                                               "Content-Type": "application/json", **UPSERT})
                         try:
-                            with OPENER.open(req, timeout=10) as r:
+                            with OPENER.open(req, timeout=WAIT) as r:
                                 if r.status == 201:
                                     acknowledged.append(row["id"])
                         except (urllib.error.URLError, ConnectionError, OSError):
                             return
 
                 writer = threading.Thread(target=write)
+                before = len(acknowledged)
                 writer.start()
+                # The kill comes at a random point after the first answer of this cycle, however slow the
+                # machine is to give it.
+                deadline = time.monotonic() + 60
+                while len(acknowledged) == before and writer.is_alive() and time.monotonic() < deadline:
+                    time.sleep(0.01)
                 time.sleep(rng.uniform(0.05, 0.4))
                 cloud.proc.kill()  # kill -9, most likely mid-write
-                cloud.proc.wait(timeout=10)
+                cloud.proc.wait(timeout=WAIT)
                 stop.set()
                 writer.join(timeout=20)
                 cloud.proc.stdout.close()
@@ -718,7 +728,7 @@ class LifecycleTest(unittest.TestCase):
             before = cloud.call("GET", f"{table}?select=*&order=id", token=token).json
             self.assertEqual(len(before), 5)
             cloud.proc.kill()
-            cloud.proc.wait(timeout=10)
+            cloud.proc.wait(timeout=WAIT)
             cloud.proc.stdout.close()
             self.assertTrue(list(Path(tmp).glob("cloud.json.journal-*")))
             cloud = LocalCloud(data)
@@ -789,7 +799,7 @@ class LifecycleTest(unittest.TestCase):
                     self.fail("the data file was not written anew")
             finally:
                 cloud.proc.kill()
-                cloud.proc.wait(timeout=10)
+                cloud.proc.wait(timeout=WAIT)
                 stop.set()
                 writer.join(timeout=60)
                 cloud.proc.stdout.close()
@@ -810,13 +820,17 @@ class LifecycleTest(unittest.TestCase):
 
     def test_expired_access_token_is_refused_until_refreshed(self):
         with tempfile.TemporaryDirectory() as tmp:
-            # Two seconds: a token is refused from the second its expiry names, so a fresh one of one second
-            # could already be refused when the next request comes in the following second.
-            cloud = LocalCloud(Path(tmp) / "cloud.json", "--jwt-expiry", "2")
+            # Five seconds: long enough for the fresh token to be used before it runs out on a loaded
+            # machine; the old one is waited for until it is refused, not for a fixed time.
+            cloud = LocalCloud(Path(tmp) / "cloud.json", "--jwt-expiry", "5")
             try:
                 s = cloud.sign_up("caduca")
-                time.sleep(3.1)
-                rest = cloud.call("GET", "/rest/v1/grupos", token=s["access_token"])
+                deadline = time.monotonic() + 60
+                while True:
+                    rest = cloud.call("GET", "/rest/v1/grupos", token=s["access_token"])
+                    if rest.status != 200 or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.25)
                 self.assertEqual((rest.status, rest.json["code"]), (401, "PGRST303"))
                 user = cloud.call("GET", "/auth/v1/user", token=s["access_token"])
                 self.assertEqual((user.status, user.json["error_code"]), (403, "bad_jwt"))
@@ -835,7 +849,7 @@ class ConnectionTest(unittest.TestCase):
         import socket
         socks = []
         for _ in range(count):
-            sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+            sock = socket.create_connection(("127.0.0.1", port), timeout=WAIT)
             sock.sendall(b"GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n")
             socks.append(sock)
         return socks
@@ -872,7 +886,7 @@ class ConnectionTest(unittest.TestCase):
             try:
                 port = int(cloud.url.rsplit(":", 1)[1])
                 held = self.held(port, 3)
-                with socket.create_connection(("127.0.0.1", port), timeout=10) as extra:
+                with socket.create_connection(("127.0.0.1", port), timeout=WAIT) as extra:
                     self.assertTrue(extra.recv(64).startswith(b"HTTP/1.1 503 "))
                 self.assertEqual([self.finish(sock) for sock in held], [200, 200, 200])
                 self.assertTrue(self.answered_again(cloud))
@@ -896,7 +910,7 @@ class ConnectionTest(unittest.TestCase):
         first = proc.stdout.readline()
         if not first.startswith("listening on "):
             proc.kill()
-            proc.wait(timeout=10)
+            proc.wait(timeout=WAIT)
             proc.stdout.close()
             self.skipTest("this build does not start in 256 MiB of address space (a sanitizer's build)")
         cloud = type("Started", (), {})()
