@@ -687,6 +687,20 @@ public:
     return std::nullopt;
   }
 
+  // Journals a table's change that is already in memory, lets the lock go and answers only once the change
+  // is on disk; false, with the change undone and answered, when the journal refused it.
+  template <typename Lock>
+  bool commit(http::Response& res, TableChange& change, Lock& lock) {
+    std::optional<std::uint64_t> position = 0;
+    if (!change.empty()) {
+      position = journal(res, change.entry(), [&] { change.undo(); });
+      if (!position) return false;
+    }
+    lock.unlock();
+    cloud.flush(*position);
+    return true;
+  }
+
   void get(const http::Request& req, http::Response& res) {
     const Table* t = nullptr;
     Caller who;
@@ -891,13 +905,7 @@ public:
       }
     }
     if (stop) return refuse(*stop);
-    std::optional<std::uint64_t> position = 0;
-    if (!change.empty()) {
-      position = journal(res, change.entry(), [&] { change.undo(); });
-      if (!position) return;
-    }
-    lock.unlock();
-    cloud.flush(*position);
+    if (!commit(res, change, lock)) return;
     if (!prefer.applied.empty()) {
       std::string applied;
       for (const std::string& a : prefer.applied) applied += (applied.empty() ? "" : ", ") + a;
@@ -959,13 +967,7 @@ public:
       if (auto e = unique(*t, index, updated, static_cast<std::int64_t>(i))) return refuse(*e);
       affected.push_back(change.replace(i, std::move(updated)));
     }
-    std::optional<std::uint64_t> position = 0;
-    if (!change.empty()) {
-      position = journal(res, change.entry(), [&] { change.undo(); });
-      if (!position) return;
-    }
-    lock.unlock();
-    cloud.flush(*position);
+    if (!commit(res, change, lock)) return;
     if (prefer.returnMode != "representation") {
       res.status = 204;
       res.set_header("Content-Range", affected.empty() ? "*/*" : "0-" + std::to_string(affected.size() - 1) + "/*");
