@@ -127,9 +127,7 @@ private slots:
         QVERIFY(blend);
         QCOMPARE(blend->duration(), AppTheme::changeDurationMs);
         blend->pause();
-        // A step goes on screen at most every 30 ms of the clock: sleep past
-        // that (a lower bound, met on any machine), then halfway.
-        QTest::qSleep(50);
+        // Steps are spaced in the blend's own time, so halfway is one.
         blend->setCurrentTime(AppTheme::changeDurationMs / 2);
         QVERIFY(theme->primary() != from && theme->primary() != to);
         QCOMPARE(qApp->palette().color(QPalette::Highlight), theme->primary());
