@@ -670,7 +670,7 @@ class LifecycleTest(unittest.TestCase):
                 writer.start()
                 # The kill comes at a random point after the first answer of this cycle, however slow the
                 # machine is to give it.
-                deadline = time.monotonic() + 60
+                deadline = time.monotonic() + WAIT
                 while len(acknowledged) == before and writer.is_alive() and time.monotonic() < deadline:
                     time.sleep(0.01)
                 time.sleep(rng.uniform(0.05, 0.4))
@@ -825,7 +825,7 @@ class LifecycleTest(unittest.TestCase):
             cloud = LocalCloud(Path(tmp) / "cloud.json", "--jwt-expiry", "5")
             try:
                 s = cloud.sign_up("caduca")
-                deadline = time.monotonic() + 60
+                deadline = time.monotonic() + WAIT
                 while True:
                     rest = cloud.call("GET", "/rest/v1/grupos", token=s["access_token"])
                     if rest.status != 200 or time.monotonic() > deadline:
@@ -869,7 +869,7 @@ class ConnectionTest(unittest.TestCase):
     @staticmethod
     def answered_again(cloud):
         # The threads of closed connections end on their own time: waits for the place they leave.
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + WAIT
         while time.monotonic() < deadline:
             try:
                 if cloud.call("GET", "/auth/v1/health").status == 200:
