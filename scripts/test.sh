@@ -29,5 +29,5 @@ if [ "$sanitize" != "0" ]; then
   # The scripted tests of the server, the SQL and the JavaScript client have no
   # code of ours to instrument, and the fuzzers build with their own
   # sanitizers; they ran above.
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs" -E "^(js_supabase_client|cloud_sql|localcloud_http|fuzz_readers)$")
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs" -E "^(js_supabase_client|cloud_sql|localcloud_.*|fuzz_readers)$")
 fi

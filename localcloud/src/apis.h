@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schema.h"
+
 #include <string>
 
 namespace localcloud {
@@ -13,6 +15,10 @@ void registerAuth(http::Server& server, Cloud& cloud);
 void registerRest(http::Server& server, Cloud& cloud);
 void registerStorage(http::Server& server, Cloud& cloud);
 void registerMailbox(http::Server& server, Cloud& cloud);
+
+// Replays one accounts journal entry (the "accounts" member of a line) onto the state; throws when it does
+// not fit.
+void applyAccountsEntry(Json& state, const Json& accounts);
 
 // Load commands (outside any request). Both take the file's text and throw with a readable message when it
 // does not fit.

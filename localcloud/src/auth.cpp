@@ -686,4 +686,8 @@ void registerAuth(http::Server& server, Cloud& cloud) {
   });
 }
 
+void applyAccountsEntry(Json& /*state*/, const Json& /*accounts*/) {
+  throw std::runtime_error("a journal entry of an unknown kind");
+}
+
 }  // namespace localcloud

@@ -1,4 +1,5 @@
 #include "cloud.h"
+#include "apis.h"
 
 #include "util.h"
 
@@ -146,6 +147,8 @@ void applyEntry(Json& state, const Json& entry) {
     }
   } else if (entry.contains("set")) {
     for (auto it = entry["set"].begin(); it != entry["set"].end(); ++it) state[it.key()] = it.value();
+  } else if (entry.contains("accounts")) {
+    applyAccountsEntry(state, entry["accounts"]);
   } else if (entry.contains("object")) {
     const Json& bucket = entry["object"];
     const Json& name = entry.value("name", Json());

@@ -81,6 +81,10 @@ public:
   void flush(std::uint64_t position);
   // Whether changes are written to disk at all (a data file was given).
   bool durable() const { return !opt.dataFile.empty(); }
+  // With `mu` held (shared or alone): the position of everything appended so far. A request that only read,
+  // changed nothing or was refused passes it to flush() once it has let go of `mu`, so it never answers
+  // ahead of what it saw being on disk.
+  std::uint64_t appended() const { return m_written.load(); }
   // append() and flush() in one, for changes made with `mu` held throughout.
   bool commit(const std::string& entry);
   // The background rewriting of the snapshot while serving.
