@@ -2,6 +2,7 @@
 
 #include "utils/env_file.h"
 #include "main/error_hook.h"
+#include "main/window_close_guard.h"
 #include "main/window_size.h"
 #include "main/zaravu_riz.h"
 #include "utils/detached.h"
@@ -14,6 +15,7 @@
 #include "plugins/window_manager/window_manager_client.h"
 #include "services/logging_service.h"
 #include "services/platform.h"
+#include "services/sync_service.h"
 #include "supabase/supabase_client.h"
 
 #include <cstdio>
@@ -115,14 +117,22 @@ QCoro::Task<void> appMain(plumaris::engine::EngineContext* context) {
     auto initialize = Supabase::initialize(backendOptions(settings, context->messenger));
     co_await std::move(initialize);
     // The client listens on the runner's messenger, which goes with the view:
-    // it must not outlive them (it would at exit, as a static).
-    QObject::connect(context->view, &QObject::destroyed, [] { Supabase::dispose(); });
+    // it must not outlive them (it would at exit, as a static). A transfer
+    // the end cuts short stops quietly first: its cancelled requests are no
+    // failures of the sync.
+    QObject::connect(context->view, &QObject::destroyed, [] {
+        SyncService::shutDown();
+        Supabase::dispose();
+    });
 
     LoggingService::init();
     ErrorHook::install();
 
     const WindowManagerClient windows(context->messenger);
     co_await windows.ensureInitialized();
+    // Closing the window hides it and lets the upload it starts finish.
+    WindowCloseGuard::install(context->messenger, context->view);
+    co_await windows.setPreventClose(true);
 
     WindowOptions options;
     auto size = windowSizeFor(ScreenGeometryClient(context->messenger));

@@ -44,6 +44,19 @@ void AutoUploadService::setWindowAway(bool away) {
         onLifecycleChanged(Lifecycle::hidden);
 }
 
+void AutoUploadService::onWindowClosing() {
+    if (SyncService::isSyncing())
+        return;
+    bool owed = false;
+    try {
+        owed = SyncService::hasUnsentChanges();
+    } catch (...) {
+        // An unreadable store has nothing to send either.
+    }
+    if (owed)
+        askForUpload();
+}
+
 void AutoUploadService::askForUpload() {
     emit uploadAsked();
     startDetached(upload(), "Automatic upload");

@@ -38,6 +38,11 @@ public:
     // Another window is followed from now on: its state as it is asks for
     // nothing.
     void resetWindowAway(bool away) { m_windowAway = away; }
+    // The window closes. Its hiding asked for the upload already, unless it
+    // was away before (minimised, and that upload failed or came before a
+    // change): the upload still owed goes now, so that the end can wait for
+    // it. Nothing owed, or an upload running, asks for nothing.
+    void onWindowClosing();
 
     static Lifecycle lifecycleOf(Qt::ApplicationState state);
 

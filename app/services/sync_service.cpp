@@ -97,11 +97,16 @@ Json renameKeys(const Json& row, bool toCloud) {
 struct SyncState {
     SyncNotifier* notifier = nullptr;
     QHash<QString, QByteArray> hashes;
+    bool shuttingDown = false;
 };
 
 SyncState& state() {
     static SyncState s;
     return s;
+}
+
+bool cutShort() {
+    return state().shuttingDown;
 }
 
 // Diagnostics of the sync go to stderr only: the log file gets just the
@@ -257,6 +262,8 @@ QCoro::Task<bool> sendCalendarsOneByOne(Json rows) {
         } catch (...) {
             failure = std::current_exception();
         }
+        if (cutShort())
+            co_return false;
         if (failure && reportTableFailure(kCalendarios, failure))
             ok = false;
     }
@@ -289,6 +296,10 @@ QCoro::Task<bool> sendKey(QString key, QString text, QString userId) {
     }
     if (!failure)
         co_return true;
+    // The request was cancelled as the app ends (or the client is gone):
+    // no failure of this table.
+    if (cutShort())
+        co_return false;
     if (key == kCalendarios && rows.size() > 1 && isRefusedByAccessRules(failure))
         co_return co_await sendCalendarsOneByOne(std::move(rows));
     co_return !reportTableFailure(key, failure);
@@ -300,6 +311,8 @@ QCoro::Task<bool> runUpload(QString userId) {
     bool success = true;
     QHash<QString, QByteArray> seen;
     for (const QString& key : order) {
+        if (cutShort())
+            co_return false;
         std::optional<QString> text;
         try {
             text = prefs.getString(key);
@@ -316,6 +329,8 @@ QCoro::Task<bool> runUpload(QString userId) {
         if (!co_await sendKey(key, *text, userId))
             success = false;
     }
+    if (cutShort())
+        co_return false;
     if (success) {
         for (auto it = seen.constBegin(); it != seen.constEnd(); ++it)
             state().hashes.insert(it.key(), it.value());
@@ -504,6 +519,8 @@ QCoro::Task<void> downloadPerGroup(RecordKey row) {
     const QString table(row.cloudTable);
     auto read = readWholeTable(table);
     const Json cloud = co_await std::move(read);
+    if (cutShort())
+        co_return;
     const Json rows = localRows(table, cloud);
     QStringList groupOrder;
     QHash<QString, Json> byGroup;
@@ -529,6 +546,8 @@ QCoro::Task<void> downloadPerGroup(RecordKey row) {
 QCoro::Task<void> runDownload() {
     auto& prefs = Platform::preferences();
     for (const RecordKey& row : RecordKeys::downloadOrder()) {
+        if (cutShort())
+            co_return;
         if (row.isPerGroup()) {
             co_await downloadPerGroup(row);
             continue;
@@ -537,6 +556,8 @@ QCoro::Task<void> runDownload() {
         const QString table(row.cloudTable);
         auto read = readWholeTable(table);
         const Json cloud = co_await std::move(read);
+        if (cutShort())
+            co_return;
         const Json rows = localRows(table, cloud);
         if (key == kCalendarios)
             prefs.setString(key, toText(mergeCalendars(rows, prefs.getString(key))));
@@ -565,7 +586,7 @@ bool SyncService::isSyncing() { return syncingNotifier().value(); }
 bool SyncService::isRecordKey(const QString& key) { return RecordKeys::isRecordKey(key); }
 
 QCoro::Task<bool> SyncService::uploadLocalData() {
-    if (isSyncing())
+    if (isSyncing() || cutShort())
         co_return false;
     const auto session = currentSession();
     if (!session)
@@ -585,6 +606,8 @@ QCoro::Task<bool> SyncService::uploadLocalData() {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (cutShort())
+        co_return false;
     // The store itself failed (not one table): nothing was remembered.
     console(QStringLiteral("Error sincronizando con la nube: ") + ErrorText::describe(failure));
     co_return false;
@@ -615,7 +638,7 @@ void addSyncLog(const QString& message) {
 } // namespace
 
 QCoro::Task<void> SyncService::autoUploadIfNeeded() {
-    if (isSyncing())
+    if (isSyncing() || cutShort())
         co_return;
     bool changed = true;
     try {
@@ -629,6 +652,13 @@ QCoro::Task<void> SyncService::autoUploadIfNeeded() {
     }
     LoggingService::log(QStringLiteral("Iniciando Auto-Upload detectado por cambios en hashes."), LogLevel::info);
     const bool ok = co_await uploadLocalData();
+    if (cutShort()) {
+        // Neither a success nor a failure, and the sync log's channel is
+        // gone with the app.
+        console(QStringLiteral("Subida automática interrumpida al cerrar la aplicación; los cambios siguen en "
+                               "este equipo y se subirán en el próximo inicio."));
+        co_return;
+    }
     if (ok) {
         addSyncLog(QStringLiteral("AutoSync Exitosa ✅"));
         LoggingService::log(QStringLiteral("AutoSync completada con éxito."), LogLevel::info);
@@ -639,7 +669,7 @@ QCoro::Task<void> SyncService::autoUploadIfNeeded() {
 }
 
 QCoro::Task<bool> SyncService::downloadCloudData() {
-    if (isSyncing())
+    if (isSyncing() || cutShort())
         co_return false;
     if (!currentSession())
         co_return false;
@@ -647,9 +677,13 @@ QCoro::Task<bool> SyncService::downloadCloudData() {
     std::exception_ptr failure;
     try {
         co_await runDownload();
-        co_return true;
+        co_return !cutShort();
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (cutShort()) {
+        console(QStringLiteral("Descarga de la nube interrumpida al cerrar la aplicación."));
+        co_return false;
     }
     console(QStringLiteral("Error descargando árbol de la nube: ") + ErrorText::describe(failure));
     co_return false;
@@ -660,7 +694,16 @@ QCoro::Task<void> SyncService::waitUntilIdle() {
         co_await qCoro(&syncingNotifier(), &SyncNotifier::changed);
 }
 
+void SyncService::shutDown() {
+    state().shuttingDown = true;
+}
+
+bool SyncService::isShuttingDown() {
+    return cutShort();
+}
+
 void SyncService::resetForTesting() {
+    state().shuttingDown = false;
     state().hashes.clear();
     syncingNotifier().setValue(false);
 }

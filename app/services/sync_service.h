@@ -70,13 +70,21 @@ public:
     // Resumes once the busy flag is clear; at once when it already is.
     static QCoro::Task<void> waitUntilIdle();
 
+    // The application ends and takes the backend client and the channels
+    // with it. A transfer still running stops at its next step without a
+    // word in the log or the sync log: it was cut short, it did not fail,
+    // and what it did not send is still here and goes up at the next start.
+    // No transfer starts after this.
+    static void shutDown();
+    static bool isShuttingDown();
+
     // Whether `key` is one of the keys the sync copies.
     static bool isRecordKey(const QString& key);
 
     // Rows per read request; the hosted service answers at most 1000.
     static constexpr qint64 pageSize = 1000;
 
-    // Forgets the remembered hashes and clears the busy flag, as at
-    // process start. For tests.
+    // Forgets the remembered hashes, clears the busy flag and takes the
+    // shutdown back, as at process start. For tests.
     static void resetForTesting();
 };

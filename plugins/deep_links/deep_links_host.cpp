@@ -10,11 +10,12 @@
 #include <QDeadlineTimer>
 #include <QFileOpenEvent>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace plumaris::plugins {
 
@@ -33,9 +34,10 @@ bool canConnect(const QString& serverName, int timeoutMs) {
 } // namespace
 
 DeepLinksHost::DeepLinksHost(engine::BinaryMessenger* messenger, const QStringList& arguments,
-                             const QString& serverName, QObject* parent)
+                             const QString& serverName, QWidget* anchor, QObject* parent)
     : QObject(parent)
-    , m_messenger(messenger) {
+    , m_messenger(messenger)
+    , m_anchor(anchor) {
     engine::StreamHandler handler;
     handler.onListen = [this](const QCborValue&, const engine::EventSink& sink) {
         m_sink = sink;
@@ -51,16 +53,7 @@ DeepLinksHost::DeepLinksHost(engine::BinaryMessenger* messenger, const QStringLi
         handleLink(link);
     if (!serverName.isEmpty())
         startServer(serverName);
-    connect(this, &DeepLinksHost::raiseRequested, this, [] {
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            if (!window->isVisible() && window->visibility() != QWindow::Minimized)
-                continue;
-            if (window->visibility() == QWindow::Minimized)
-                window->showNormal();
-            window->raise();
-            window->requestActivate();
-        }
-    });
+    connect(this, &DeepLinksHost::raiseRequested, this, &DeepLinksHost::comeForward);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -75,8 +68,8 @@ void DeepLinksHost::registerWith(engine::PluginRegistrar* registrar) {
 #else
     const QString serverName = instanceServerName();
 #endif
-    registrar->addPlugin(
-        std::make_unique<DeepLinksHost>(registrar->messenger(), QCoreApplication::arguments(), serverName));
+    registrar->addPlugin(std::make_unique<DeepLinksHost>(registrar->messenger(), QCoreApplication::arguments(),
+                                                         serverName, registrar->view()));
 }
 
 bool DeepLinksHost::isAppLink(const QUrl& url) {
@@ -120,6 +113,25 @@ bool DeepLinksHost::forwardToRunningInstance(const QStringList& arguments, const
     }
     socket.disconnectFromServer();
     return answer.startsWith(kAcknowledgement);
+}
+
+void DeepLinksHost::comeForward() {
+    // The main window may be hidden: closed, it waits for the library to
+    // finish before the program ends. The teacher who starts the program
+    // again gets it back, and the program stays. (Without a screen nothing
+    // can show; the window shows once one appears.)
+    if (QWidget* main = m_anchor ? m_anchor->window() : nullptr) {
+        if (main->isHidden() && !QGuiApplication::screens().isEmpty())
+            main->show();
+    }
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() && window->visibility() != QWindow::Minimized)
+            continue;
+        if (window->visibility() == QWindow::Minimized)
+            window->showNormal();
+        window->raise();
+        window->requestActivate();
+    }
 }
 
 void DeepLinksHost::handleLink(const QUrl& url) {

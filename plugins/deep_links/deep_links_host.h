@@ -4,11 +4,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
 class QLocalServer;
 class QLocalSocket;
+class QWidget;
 
 namespace plumaris::engine {
 class BinaryMessenger;
@@ -27,9 +29,11 @@ class DeepLinksHost : public QObject {
     Q_OBJECT
 public:
     // `serverName` empty: no hand-over server (macOS routes links to the
-    // running application itself; tests often need none).
+    // running application itself; tests often need none). `anchor`: a
+    // widget of the program's main window, which a second start shows
+    // again when it is hidden (closed while the library finishes its work).
     DeepLinksHost(engine::BinaryMessenger* messenger, const QStringList& arguments, const QString& serverName,
-                  QObject* parent = nullptr);
+                  QWidget* anchor = nullptr, QObject* parent = nullptr);
     ~DeepLinksHost() override;
 
     static void registerWith(engine::PluginRegistrar* registrar);
@@ -73,8 +77,10 @@ private:
     void acceptConnections();
     void readFrom(QLocalSocket* socket);
     void flushPending();
+    void comeForward();
 
     engine::BinaryMessenger* m_messenger;
+    QPointer<QWidget> m_anchor;
     engine::EventSink m_sink;
     QList<QUrl> m_pending;
     QLocalServer* m_server = nullptr;

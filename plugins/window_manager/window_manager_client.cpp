@@ -92,4 +92,26 @@ QCoro::Task<bool> WindowManagerClient::isVisible() const {
     return fetchVisible(m_messenger);
 }
 
+QCoro::Task<void> WindowManagerClient::setPreventClose(bool prevent) const {
+    QCborMap map;
+    map.insert(QStringLiteral("value"), prevent);
+    return invokeVoid(m_messenger, QStringLiteral("setPreventClose"), map);
+}
+
+void WindowManagerClient::setCloseHandler(CloseHandler handler) const {
+    const engine::MethodChannel channel(m_messenger, window_manager::kCloseChannel);
+    if (!handler) {
+        channel.setMethodCallHandler({});
+        return;
+    }
+    channel.setMethodCallHandler(
+        [handler = std::move(handler)](const engine::MethodCall& call, const engine::MethodReply& reply) {
+            if (call.method != window_manager::kWindowCloseMethod) {
+                reply.notImplemented();
+                return;
+            }
+            handler(reply);
+        });
+}
+
 } // namespace plumaris::plugins

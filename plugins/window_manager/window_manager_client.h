@@ -6,12 +6,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 namespace plumaris::engine {
 class BinaryMessenger;
-}
+class MethodReply;
+} // namespace plumaris::engine
 
 namespace plumaris::plugins {
 
@@ -58,6 +60,14 @@ public:
     // Frame position and content size.
     QCoro::Task<QRectF> getBounds() const;
     QCoro::Task<bool> isVisible() const;
+    // While on, closing the window hides it and runs the close handler; the
+    // program ends once the handler answers its reply.
+    QCoro::Task<void> setPreventClose(bool prevent) const;
+    // What runs when the window is closed while prevent-close is on; it
+    // answers `reply` (any answer) when the program may end. An empty
+    // handler removes it, and closes then end the program at once.
+    using CloseHandler = std::function<void(const engine::MethodReply& reply)>;
+    void setCloseHandler(CloseHandler handler) const;
 
 private:
     engine::BinaryMessenger* m_messenger;

@@ -5,7 +5,9 @@
 #include "engine/plugin_registry.h"
 #include "window_manager_channel.h"
 
+#include <QCloseEvent>
 #include <QColor>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -117,7 +119,8 @@ WindowManagerHost::WindowManagerHost(engine::BinaryMessenger* messenger, QWidget
                                               QStringLiteral("setSize"),
                                               QStringLiteral("setMinimumSize"),
                                               QStringLiteral("getBounds"),
-                                              QStringLiteral("isVisible")};
+                                              QStringLiteral("isVisible"),
+                                              QStringLiteral("setPreventClose")};
             if (!known.contains(method)) {
                 reply.notImplemented();
                 return;
@@ -170,6 +173,14 @@ WindowManagerHost::WindowManagerHost(engine::BinaryMessenger* messenger, QWidget
                 bounds.insert(QStringLiteral("width"), double(target->width()));
                 bounds.insert(QStringLiteral("height"), double(target->height()));
                 reply.success(bounds);
+            } else if (method == QLatin1String("setPreventClose")) {
+                const QCborValue value = call.arguments.toMap().value(QStringLiteral("value"));
+                if (!value.isBool()) {
+                    reply.error(QStringLiteral("bad-args"), QStringLiteral("setPreventClose needs a bool value"));
+                    return;
+                }
+                setPreventClose(target, value.toBool());
+                reply.success();
             } else {
                 reply.success(target->isVisible());
             }
@@ -177,7 +188,64 @@ WindowManagerHost::WindowManagerHost(engine::BinaryMessenger* messenger, QWidget
 }
 
 WindowManagerHost::~WindowManagerHost() {
+    if (m_heldWindow)
+        m_heldWindow->removeEventFilter(this);
     engine::MethodChannel(m_messenger, window_manager::kChannel).setMethodCallHandler({});
+}
+
+void WindowManagerHost::setPreventClose(QWidget* window, bool prevent) {
+    if (m_heldWindow && (!prevent || m_heldWindow != window))
+        m_heldWindow->removeEventFilter(this);
+    m_heldWindow = prevent ? window : nullptr;
+    if (prevent)
+        window->installEventFilter(this);
+}
+
+bool WindowManagerHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_heldWindow)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Close:
+        if (m_ending)
+            break;
+        // Held: the title bar's close and the application's quit alike.
+        event->ignore();
+        if (!m_closing)
+            askTheLibraryToClose(m_heldWindow);
+        return true;
+    case QEvent::Show:
+        // Shown again while the library finishes (a second start brought
+        // it back): the teacher is back, and the program stays.
+        m_closing = false;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowManagerHost::askTheLibraryToClose(QWidget* window) {
+    m_closing = true;
+    const quint64 thisClose = ++m_closeCount;
+    // Gone from the screen at once; what the library still does runs
+    // behind it.
+    window->hide();
+    QPointer<WindowManagerHost> self(this);
+    engine::MethodChannel(m_messenger, window_manager::kCloseChannel)
+        .invokeMethod(window_manager::kWindowCloseMethod, QCborValue(QCborValue::Null),
+                      [self, thisClose](const engine::MethodResult&) {
+                          if (self && self->m_closing && self->m_closeCount == thisClose)
+                              self->end();
+                      });
+}
+
+void WindowManagerHost::end() {
+    m_closing = false;
+    m_ending = true;
+    emit ending();
+    // exit, not quit: a quit would close the windows first, and this one
+    // has had its close.
+    QCoreApplication::exit(0);
 }
 
 void WindowManagerHost::registerWith(engine::PluginRegistrar* registrar) {

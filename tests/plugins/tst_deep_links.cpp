@@ -16,6 +16,7 @@
 #include <memory>
 #include <QTest>
 #include <QUuid>
+#include <QWidget>
 
 using namespace plumaris;
 using plugins::DeepLinksClient;
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void handOverProtocol_data();
     void handOverProtocol();
     void secondHostLeavesTheRunningInstanceAlone();
+    void secondStartShowsTheHiddenMainWindow();
     void leftoverSocketIsTakenOver();
     void secondStartWithoutLinkRaisesTheFirst();
     void secondStartHandsOverTheLinkItWouldHandle();
@@ -271,6 +273,28 @@ void TestDeepLinks::secondStartWithoutLinkRaisesTheFirst() {
 // A second start hands over the very link it would have handled itself,
 // also where the argument's text holds what only its encoded form escapes
 // (a second '#' in the fragment).
+// Closed, the main window hides while the library finishes its work; a
+// start meanwhile brings it back.
+void TestDeepLinks::secondStartShowsTheHiddenMainWindow() {
+    const QString name = uniqueServerName();
+    QWidget window;
+    auto* content = new QWidget(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.hide();
+    engine::Messenger m;
+    DeepLinksHost running(m.host(), {}, name, content);
+    QVERIFY(running.isServing());
+    std::atomic<bool> forwarded = false;
+    std::unique_ptr<QThread> second(QThread::create([&] {
+        forwarded = DeepLinksHost::forwardToRunningInstance({QStringLiteral("prog")}, name, waits::kMs);
+    }));
+    second->start();
+    QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), waits::kMs);
+    QVERIFY(forwarded);
+    QVERIFY(window.isVisible());
+}
+
 void TestDeepLinks::secondStartHandsOverTheLinkItWouldHandle() {
     const QString name = uniqueServerName();
     engine::Messenger m;

@@ -9,9 +9,11 @@
 #include <QCborMap>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace plumaris;
 using plugins::TitleBarStyle;
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void titleBarAndTaskBarFlags();
     void badOptionsChangeNothing();
     void withoutAWindowEveryCallFails();
+    void aHeldCloseWaitsForTheLibrary_data();
+    void aHeldCloseWaitsForTheLibrary();
 };
 
 void TestWindowManager::startUpOptionsLand_data() {
@@ -184,6 +188,62 @@ void TestWindowManager::withoutAWindowEveryCallFails() {
     } catch (const WindowManagerError& e) {
         QCOMPARE(e.code(), QStringLiteral("no-window"));
     }
+}
+
+void TestWindowManager::aHeldCloseWaitsForTheLibrary_data() {
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("not held: Qt's own close") << false << QStringLiteral("answers later") << false;
+    QTest::newRow("answered at once") << true << QStringLiteral("answers at once") << true;
+    QTest::newRow("answered later") << true << QStringLiteral("answers later") << true;
+    QTest::newRow("no handler") << true << QStringLiteral("has no handler") << true;
+    QTest::newRow("shown again first") << true << QStringLiteral("is shown again") << false;
+}
+
+// Held, a close hides the window and asks the library; the program ends
+// once it answers, unless the window came back meanwhile.
+void TestWindowManager::aHeldCloseWaitsForTheLibrary() {
+    QFETCH(bool, held);
+    QFETCH(QString, library);
+    QFETCH(bool, ends);
+    Fixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    std::optional<engine::MethodReply> pending;
+    int asked = 0;
+    if (library != QLatin1String("has no handler")) {
+        f.client.setCloseHandler([&](const engine::MethodReply& reply) {
+            ++asked;
+            if (library == QLatin1String("answers at once"))
+                reply.success();
+            else
+                pending = reply;
+        });
+    }
+    if (held)
+        synctest::await(f.client.setPreventClose(true));
+    QSignalSpy ending(f.host.get(), &WindowManagerHost::ending);
+
+    f.window->close();
+    // Hidden at once, never destroyed: the content is still in it.
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.content->window(), f.window.get());
+    QCOMPARE(asked, held && library != QLatin1String("has no handler") ? 1 : 0);
+    if (library == QLatin1String("is shown again"))
+        f.window->show();
+    if (pending) {
+        QCOMPARE(ending.count(), 0);
+        QVERIFY(f.host->isClosing() != (library == QLatin1String("is shown again")));
+        if (library == QLatin1String("answers later")) {
+            f.window->close(); // the application's quit, say: nothing more is asked
+            QCOMPARE(asked, 1);
+        }
+        pending->success();
+    }
+    QCOMPARE(ending.count(), ends ? 1 : 0);
+    QVERIFY(!f.host->isClosing());
+    QCOMPARE(f.window->isVisible(), library == QLatin1String("is shown again"));
 }
 
 QTEST_MAIN(TestWindowManager)
