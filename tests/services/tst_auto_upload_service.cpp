@@ -122,6 +122,38 @@ private slots:
         QCOMPARE(asked.count(), 2);
     }
 
+    // Closing counts as going away even for a window that was away already
+    // (minimised): what is still owed goes up; nothing owed, or an upload
+    // running, asks for nothing.
+    void closingAsksForWhatIsStillOwed() {
+        PreferenceFixture prefs;
+        LocalCentroTrabajoRepository repository;
+        repository.addCentro(CentroTrabajo(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                           QStringLiteral("Escuela Uno"), std::nullopt));
+        PreferencesService::setAutoSyncEnabled(true);
+        AutoUploadService service;
+        QSignalSpy asked(&service, &AutoUploadService::uploadAsked);
+        SyncService::resetForTesting();
+        service.setWindowAway(true);
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(SyncService::isSyncing());
+        service.onWindowClosing();
+        QCOMPARE(asked.count(), 1);
+        synctest::await(SyncService::waitUntilIdle());
+        service.onWindowClosing();
+        QCOMPARE(asked.count(), 1);
+
+        repository.addCentro(CentroTrabajo(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                           QStringLiteral("Escuela Dos"), std::nullopt));
+        m_cloud->server().takeRequests();
+        service.onWindowClosing();
+        QCOMPARE(asked.count(), 2);
+        QVERIFY(SyncService::isSyncing());
+        synctest::await(SyncService::waitUntilIdle());
+        QVERIFY(m_cloud->server().takeRequests().contains(QStringLiteral("POST /rest/v1/centros_trabajo 201")));
+        QVERIFY(!SyncService::hasUnsentChanges());
+    }
+
 private:
     std::unique_ptr<LocalCloudFixture> m_cloud;
 };
