@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -20,6 +21,7 @@
 namespace {
 
 int quitPipe[2] = {-1, -1};
+QPointer<QWidget> closedOnTermination;
 
 void askToQuit(int) {
     const char byte = 1;
@@ -28,16 +30,22 @@ void askToQuit(int) {
 }
 
 // SIGTERM and SIGINT end the program as closing its window does, so what it
-// holds (the single-instance socket, the preference folder's lock) is let go.
+// holds (the single-instance socket, the preference folder's lock) is let go,
+// and an upload the library still owes gets its bounded wait. (A plain quit
+// would not: Qt takes a window hidden by its close for one that closed.) A
+// second request while the program waits, or one without a window on the
+// screen, ends it at once.
 void quitOnTermination(QCoreApplication& app) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, quitPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(quitPipe[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-        notifier->setEnabled(false);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(quitPipe[1], &byte, 1);
-        QCoreApplication::quit();
+        if (closedOnTermination && closedOnTermination->isVisible())
+            closedOnTermination->close();
+        else
+            QCoreApplication::quit();
     });
     struct sigaction action {};
     action.sa_handler = askToQuit;
@@ -113,6 +121,9 @@ int main(int argc, char* argv[]) {
     }
 
     plumaris::runner::MainWindow window;
+#if defined(Q_OS_UNIX)
+    closedOnTermination = &window;
+#endif
     window.setUp();
     plumaris::plugins::WindowManagerHost::showWindow(&window);
     window.runApplication();

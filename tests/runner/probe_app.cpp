@@ -8,6 +8,8 @@
 //                       PLUMARIS_PROBE_LINKS of them
 //   hold                writes one preference, says "holding" and runs on
 //                       until it is ended (or a minute has passed)
+//   finish              holds the window's close; asked to close, it says so,
+//                       finishes its work 300 ms later and answers
 // Lines on stdout start with "probe: ". A failed check ends the program with
 // status 3.
 
@@ -129,6 +131,11 @@ void reportWindowLater(engine::HostView* view) {
     });
 }
 
+QCoro::Task<void> holdTheClose(plugins::WindowManagerClient windows) {
+    co_await windows.setPreventClose(true);
+    say(QStringLiteral("holding the close"));
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT int plumaris_app_main(engine::EngineContext* context) {
@@ -147,6 +154,20 @@ extern "C" Q_DECL_EXPORT int plumaris_app_main(engine::EngineContext* context) {
             .setString(QStringLiteral("probe_key"), QStringLiteral("del primero"));
         QTimer::singleShot(60000, context->view, [] { QCoreApplication::exit(4); });
         say(QStringLiteral("holding"));
+        return 0;
+    }
+    if (mode == QLatin1String("finish")) {
+        const plugins::WindowManagerClient windows(context->messenger);
+        windows.setCloseHandler([view = context->view](const engine::MethodReply& reply) {
+            say(QStringLiteral("asked to close, window %1")
+                    .arg(view->window()->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")));
+            QTimer::singleShot(300, view, [reply] {
+                say(QStringLiteral("work finished"));
+                reply.success();
+            });
+        });
+        holdTheClose(windows);
+        QTimer::singleShot(60000, context->view, [] { QCoreApplication::exit(4); });
         return 0;
     }
     if (mode == QLatin1String("links")) {

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void failingAppLeavesTheRunnerRunning();
     void aSecondStartHandsItsLinkToTheFirst();
     void aSecondStartWithoutLinkEndsAndTerminationLetsGo();
+    void terminationWaitsForTheLibraryAsClosingDoes();
     void aStartThatCanNeitherHandOverNorLockLeavesTheRecord_data();
     void aStartThatCanNeitherHandOverNorLockLeavesTheRecord();
 };
@@ -180,6 +181,22 @@ void TestRunnerProcess::aSecondStartWithoutLinkEndsAndTerminationLetsGo() {
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
     QCOMPARE(QDir(tmp).entryList(QDir::System | QDir::Files), QStringList());
+}
+
+// SIGTERM goes the way of the window's close: the window hides, the
+// library finishes what it owes, and only then the program ends.
+void TestRunnerProcess::terminationWaitsForTheLibraryAsClosingDoes() {
+    RunnerFolder folder;
+    auto runner = folder.start(QStringLiteral("finish"));
+    QByteArray out;
+    connect(runner.get(), &QProcess::readyReadStandardOutput, this, [&] { out += runner->readAllStandardOutput(); });
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains("probe: holding the close"), waits::kMs);
+    runner->terminate();
+    QVERIFY(runner->waitForFinished(waits::kMs));
+    out += runner->readAllStandardOutput();
+    QCOMPARE(runner->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(runner->exitCode(), 0);
+    QVERIFY2(out.contains("probe: asked to close, window hidden\nprobe: work finished\n"), out.constData());
 }
 
 void TestRunnerProcess::aStartThatCanNeitherHandOverNorLockLeavesTheRecord_data() {
