@@ -4,8 +4,8 @@
 // once, a start during the wait brings the window back for good, and an
 // upload the end cuts short is no failed sync in the log.
 //
-// Each case ends the program, so each runs in a process of its own (the
-// test is registered once per function).
+// Each case starts the program anew and lets it end, as the program's main()
+// does: its event loop, then the window with the engine and the channels.
 
 #include "fixtures/local_cloud_server.h"
 #include "fixtures/sync/stderr_capture.h"
@@ -269,6 +269,11 @@ private Q_SLOTS:
         // The program's own name, so that a second start finds this one.
         QCoreApplication::setOrganizationName(QString());
         QCoreApplication::setApplicationName(QStringLiteral(BUNDLE_IDENTIFIER));
+    }
+    // Each case starts the program anew, as a new process would be.
+    void init() {
+        SyncService::resetForTesting();
+        WindowCloseGuard::setWaitBoundForTesting(WindowCloseGuard::kWaitBound);
     }
     void aSavedChangeReachesTheCloudBeforeTheEnd();
     void aCloseWithNothingOwedEndsAtOnce();
