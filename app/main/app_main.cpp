@@ -1,11 +1,11 @@
 #include "app_main.h"
 
-#include "utils/env_file.h"
 #include "main/error_hook.h"
 #include "main/window_close_guard.h"
 #include "main/window_size.h"
 #include "main/zaravu_riz.h"
 #include "utils/detached.h"
+#include "utils/env_file.h"
 #include "widgets/restart_widget.h"
 
 #include "engine/engine_context.h"

@@ -38,8 +38,9 @@ QCoro::Task<void> answerWhenIdle(MethodReply reply, QPointer<QWidget> root) {
     // goes on: nothing to say then.
     const bool stays = root && root->window() && root->window()->isVisible();
     if (SyncService::isSyncing() && !stays)
-        console(QStringLiteral("La sincronización no terminó antes del cierre; los cambios siguen en este equipo "
-                               "y se subirán en el próximo inicio."));
+        console(
+            QStringLiteral("La sincronización no terminó antes del cierre; los cambios siguen en este equipo "
+                           "y se subirán en el próximo inicio."));
     reply.success();
 }
 

@@ -655,8 +655,9 @@ QCoro::Task<void> SyncService::autoUploadIfNeeded() {
     if (cutShort()) {
         // Neither a success nor a failure, and the sync log's channel is
         // gone with the app.
-        console(QStringLiteral("Subida automática interrumpida al cerrar la aplicación; los cambios siguen en "
-                               "este equipo y se subirán en el próximo inicio."));
+        console(
+            QStringLiteral("Subida automática interrumpida al cerrar la aplicación; los cambios siguen en "
+                           "este equipo y se subirán en el próximo inicio."));
         co_return;
     }
     if (ok) {

@@ -68,8 +68,8 @@ void DeepLinksHost::registerWith(engine::PluginRegistrar* registrar) {
 #else
     const QString serverName = instanceServerName();
 #endif
-    registrar->addPlugin(std::make_unique<DeepLinksHost>(registrar->messenger(), QCoreApplication::arguments(),
-                                                         serverName, registrar->view()));
+    registrar->addPlugin(std::make_unique<DeepLinksHost>(
+        registrar->messenger(), QCoreApplication::arguments(), serverName, registrar->view()));
 }
 
 bool DeepLinksHost::isAppLink(const QUrl& url) {

@@ -176,7 +176,8 @@ WindowManagerHost::WindowManagerHost(engine::BinaryMessenger* messenger, QWidget
             } else if (method == QLatin1String("setPreventClose")) {
                 const QCborValue value = call.arguments.toMap().value(QStringLiteral("value"));
                 if (!value.isBool()) {
-                    reply.error(QStringLiteral("bad-args"), QStringLiteral("setPreventClose needs a bool value"));
+                    reply.error(QStringLiteral("bad-args"),
+                                QStringLiteral("setPreventClose needs a bool value"));
                     return;
                 }
                 setPreventClose(target, value.toBool());

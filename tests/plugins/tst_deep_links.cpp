@@ -12,11 +12,11 @@
 #include <QSignalSpy>
 #include <QThread>
 
-#include <atomic>
-#include <memory>
 #include <QTest>
 #include <QUuid>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
 using namespace plumaris;
 using plugins::DeepLinksClient;

@@ -105,11 +105,13 @@ QString syncLog() {
 
 // What the app's log and console must never say of an upload the end only
 // cut short (the lines the lost upload used to leave).
-const QStringList kFailureLines{
-    QStringLiteral("Error sincronizando tabla"), QStringLiteral("AutoSync Fallida"),
-    QStringLiteral("AutoSync falló"),            QStringLiteral("no se ha inicializado"),
-    QStringLiteral("solicitud cancelada"),       QStringLiteral("channel-not-registered"),
-    QStringLiteral("registro de sincronización")};
+const QStringList kFailureLines{QStringLiteral("Error sincronizando tabla"),
+                                QStringLiteral("AutoSync Fallida"),
+                                QStringLiteral("AutoSync falló"),
+                                QStringLiteral("no se ha inicializado"),
+                                QStringLiteral("solicitud cancelada"),
+                                QStringLiteral("channel-not-registered"),
+                                QStringLiteral("registro de sincronización")};
 
 QString failureLineIn(const QString& text) {
     for (const QString& line : kFailureLines)
@@ -185,7 +187,9 @@ public:
     // returns the ids of the day's marks.
     QStringList saveRollCall() {
         QPushButton* tomar = nullptr;
-        if (!waitFor([&] { return (tomar = visibleChild<QPushButton>(&window, QStringLiteral("tomarAsistenciaButton"))); }) ||
+        if (!waitFor([&] {
+                return (tomar = visibleChild<QPushButton>(&window, QStringLiteral("tomarAsistenciaButton")));
+            }) ||
             !tomar->isEnabled())
             return {};
         tomar->click();
@@ -195,24 +199,31 @@ public:
         if (auto* chip = visibleChild<EstadoChip>(dialog, QStringLiteral("estadoChip")))
             QTest::mouseClick(chip, Qt::LeftButton);
         visibleChild<QAbstractButton>(dialog, QStringLiteral("guardarPaseButton"))->click();
-        const QString text = Platform::preferences().getString(QStringLiteral("asistencias")).value_or(QString());
+        const QString text =
+            Platform::preferences().getString(QStringLiteral("asistencias")).value_or(QString());
         QStringList ids;
         const auto list = QJsonDocument::fromJson(text.toUtf8()).array();
         for (const auto& mark : list)
-            if (mark.toObject().value(QStringLiteral("fecha")).toString().startsWith(QStringLiteral("2026-10-14")))
+            if (mark.toObject()
+                    .value(QStringLiteral("fecha"))
+                    .toString()
+                    .startsWith(QStringLiteral("2026-10-14")))
                 ids.append(mark.toObject().value(QStringLiteral("id")).toString());
         return ids;
     }
 
     // The marks of the day the cloud holds, read as the teacher.
     QStringList cloudMarks() {
-        const HttpResult result =
-            httpRequest("GET", QUrl(m_cloud.url().toString() + QStringLiteral("/rest/v1/asistencias?select=id,fecha")),
-                        {{"apikey", LocalCloudServer::anonKey().toUtf8()},
-                         {"Authorization", QByteArray("Bearer ") + m_token.toUtf8()}});
+        const HttpResult result = httpRequest(
+            "GET", QUrl(m_cloud.url().toString() + QStringLiteral("/rest/v1/asistencias?select=id,fecha")),
+            {{"apikey", LocalCloudServer::anonKey().toUtf8()},
+             {"Authorization", QByteArray("Bearer ") + m_token.toUtf8()}});
         QStringList ids;
         for (const auto& row : QJsonDocument::fromJson(result.body).array())
-            if (row.toObject().value(QStringLiteral("fecha")).toString().startsWith(QStringLiteral("2026-10-14")))
+            if (row.toObject()
+                    .value(QStringLiteral("fecha"))
+                    .toString()
+                    .startsWith(QStringLiteral("2026-10-14")))
                 ids.append(row.toObject().value(QStringLiteral("id")).toString());
         return ids;
     }

@@ -189,7 +189,8 @@ void TestRunnerProcess::terminationWaitsForTheLibraryAsClosingDoes() {
     RunnerFolder folder;
     auto runner = folder.start(QStringLiteral("finish"));
     QByteArray out;
-    connect(runner.get(), &QProcess::readyReadStandardOutput, this, [&] { out += runner->readAllStandardOutput(); });
+    connect(runner.get(), &QProcess::readyReadStandardOutput, this,
+            [&] { out += runner->readAllStandardOutput(); });
     QTRY_VERIFY_WITH_TIMEOUT(out.contains("probe: holding the close"), waits::kMs);
     runner->terminate();
     QVERIFY(runner->waitForFinished(waits::kMs));

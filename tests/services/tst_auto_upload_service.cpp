@@ -150,7 +150,8 @@ private slots:
         QCOMPARE(asked.count(), 2);
         QVERIFY(SyncService::isSyncing());
         synctest::await(SyncService::waitUntilIdle());
-        QVERIFY(m_cloud->server().takeRequests().contains(QStringLiteral("POST /rest/v1/centros_trabajo 201")));
+        QVERIFY(
+            m_cloud->server().takeRequests().contains(QStringLiteral("POST /rest/v1/centros_trabajo 201")));
         QVERIFY(!SyncService::hasUnsentChanges());
     }
 
