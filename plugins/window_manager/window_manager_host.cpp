@@ -5,7 +5,6 @@
 #include "engine/plugin_registry.h"
 #include "window_manager_channel.h"
 
-#include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
 #include <QGuiApplication>
