@@ -5,7 +5,11 @@
 
 #include "http.h"
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <regex>
+#include <set>
 
 namespace localcloud {
 
@@ -15,12 +19,67 @@ constexpr std::int64_t kOauthCodeSeconds = 300;
 constexpr std::int64_t kRecoveryCodeSeconds = 3600;
 constexpr std::size_t kMinPasswordLength = 6;
 
+// How long what only grows is kept. A used refresh token is remembered for a week: a second use within it
+// ends the session (it may have been stolen); after it the token is unknown. A session that no refresh
+// token renewed for 90 days ends (it outlasts the summer holidays). Mails stay a week in the mailbox; codes
+// and links twice their life, so that a late one is still told that it expired.
+constexpr std::int64_t kDay = 24 * 3600;
+constexpr std::int64_t kUsedRefreshTokenSeconds = 7 * kDay;
+constexpr std::int64_t kIdleSessionSeconds = 90 * kDay;
+constexpr std::int64_t kMailSeconds = 7 * kDay;
+// The aged items are looked for at most this often, by a request that changes the accounts anyway.
+constexpr std::int64_t kSweepSeconds = 60;
+
+// The accounts' collections a journal entry may name. Users and mails are lists, their items named by
+// their "id"; the others are objects.
+constexpr const char* kCollections[] = {"users", "sessions", "refresh_tokens", "flow_states", "verify_tokens", "mails"};
+
+bool isCollection(const std::string& name) {
+  for (const char* c : kCollections)
+    if (name == c) return true;
+  return false;
+}
+
+bool listedById(const std::string& collection) { return collection == "users" || collection == "mails"; }
+
+Json* itemOf(Json& collection, const std::string& name, const std::string& key) {
+  if (listedById(name)) {
+    for (Json& item : collection)
+      if (item.is_object() && item.contains("id") && item["id"] == key) return &item;
+    return nullptr;
+  }
+  const auto it = collection.find(key);
+  return it == collection.end() ? nullptr : &*it;
+}
+
+// Puts an item in (a list's new item at its end), replaces it, or with nothing takes it out.
+void putItem(Json& collection, const std::string& name, const std::string& key, const Json* value) {
+  Json* item = itemOf(collection, name, key);
+  if (value) {
+    if (item) *item = *value;
+    else if (listedById(name)) collection.push_back(*value);
+    else collection[key] = *value;
+  } else if (item) {
+    if (listedById(name)) collection.erase(static_cast<std::size_t>(item - &collection[0]));
+    else collection.erase(key);
+  }
+}
+
+bool utf8Fields(const std::multimap<std::string, std::string>& fields) {
+  for (const auto& [k, v] : fields)
+    if (!validUtf8(k) || !validUtf8(v)) return false;
+  return true;
+}
+
 struct AuthError {
   int status;
   std::string code;
   std::string msg;
   Json extra = Json::object();
 };
+
+// The data file keeps text as JSON, which holds UTF-8 only.
+const AuthError kNotUtf8{400, "validation_failed", "Unable to read the request: its text is not valid UTF-8"};
 
 void sendAuthError(const http::Request& req, http::Response& res, const AuthError& e) {
   Json body = Json::object();
@@ -42,8 +101,13 @@ void sendAuthError(const http::Request& req, http::Response& res, const AuthErro
 bool parseBody(const http::Request& req, Json& out, AuthError& err) {
   const std::string type = headerLower(req, "Content-Type");
   if (type.rfind("application/x-www-form-urlencoded", 0) == 0) {
+    const auto fields = parseQuery(req.body);
+    if (!utf8Fields(fields)) {
+      err = kNotUtf8;
+      return false;
+    }
     out = Json::object();
-    for (const auto& [k, v] : parseQuery(req.body)) out[k] = v;
+    for (const auto& [k, v] : fields) out[k] = v;
     return true;
   }
   if (req.body.empty()) {
@@ -88,6 +152,135 @@ public:
   explicit Auth(Cloud& c) : cloud(c) {}
   Cloud& cloud;
 
+  // ---- what one request changed ----
+  // Every request here holds `mu` alone. An item of the accounts is changed only after touch(), whose first
+  // call for it keeps it as it was: the request's journal entry then holds what it changed, whatever the
+  // size of the accounts, and a change the journal refused is undone.
+  std::map<std::string, std::map<std::string, std::optional<Json>>> m_before;
+  std::vector<std::function<void()>> m_undoInMemory;  // changes that are never journaled (pending sign-ins)
+  std::vector<std::string> m_consoleLines;             // printed once the change is on disk
+  std::int64_t m_sweptAt = 0;
+
+  void touch(const char* collection, const std::string& key) {
+    auto& items = m_before[collection];
+    if (items.count(key)) return;
+    const Json* item = itemOf(cloud.state[collection], collection, key);
+    items[key] = item ? std::optional<Json>(*item) : std::nullopt;
+  }
+
+  void touchUser(const Json& user) { touch("users", user["id"].get<std::string>()); }
+
+  void begin() {
+    m_before.clear();
+    m_undoInMemory.clear();
+    m_consoleLines.clear();
+  }
+
+  void undo() {
+    for (auto& [collection, items] : m_before)
+      for (auto& [key, before] : items) putItem(cloud.state[collection], collection, key, before ? &*before : nullptr);
+    for (auto it = m_undoInMemory.rbegin(); it != m_undoInMemory.rend(); ++it) (*it)();
+    begin();
+  }
+
+  // What the request changed, as the "accounts" member of a journal line: for each collection, the items
+  // as they are now, null for one taken out. Empty when nothing differs from before.
+  Json changes() {
+    Json out = Json::object();
+    for (auto& [collection, items] : m_before) {
+      Json& now = cloud.state[collection];
+      for (auto& [key, before] : items) {
+        const Json* item = itemOf(now, collection, key);
+        if (item ? before && *before == *item : !before) continue;
+        out[collection][key] = item ? *item : Json(nullptr);
+      }
+    }
+    return out;
+  }
+
+  // After the request's own work, with `mu` still held: journals its change (with what has aged out, when it
+  // is time to look), or undoes it and answers 503, which the app's client retries (a 4xx would end its
+  // session). Returns the position the answer waits for once `mu` is let go.
+  std::uint64_t finish(const http::Request& req, http::Response& res) {
+    if (m_before.empty() && m_undoInMemory.empty()) return cloud.appended();
+    Json change = changes();
+    if (change.empty()) {
+      begin();
+      return cloud.appended();
+    }
+    const std::int64_t now = nowSeconds();
+    const bool sweeping = now - m_sweptAt >= kSweepSeconds;
+    if (sweeping) {
+      dropAged(now);
+      change = changes();
+    }
+    if (const auto position = cloud.append("{\"accounts\":" + dumpJson(change) + "}")) {
+      if (sweeping) m_sweptAt = now;
+      m_before.clear();
+      m_undoInMemory.clear();
+      return *position;
+    }
+    undo();
+    res = http::Response();
+    sendAuthError(req, res,
+                  {503, "unexpected_failure", "The local cloud could not write its data file; nothing was changed"});
+    return cloud.appended();
+  }
+
+  std::vector<std::string> takeConsoleLines() { return std::exchange(m_consoleLines, {}); }
+
+  // Used refresh tokens, idle sessions, old mails, and codes and links well past their life.
+  void dropAged(std::int64_t now) {
+    std::set<std::string> idle;
+    for (auto it = cloud.state["sessions"].begin(); it != cloud.state["sessions"].end(); ++it)
+      if (now - lastUse(*it) > kIdleSessionSeconds) idle.insert(it.key());
+    for (const std::string& id : idle) {
+      touch("sessions", id);
+      cloud.state["sessions"].erase(id);
+    }
+    std::vector<std::string> gone;
+    for (auto it = cloud.state["refresh_tokens"].begin(); it != cloud.state["refresh_tokens"].end(); ++it)
+      if (idle.count(it->value("session_id", std::string())) || usedLongAgo(*it, now)) gone.push_back(it.key());
+    dropAll("refresh_tokens", gone);
+    gone.clear();
+    for (auto it = cloud.state["flow_states"].begin(); it != cloud.state["flow_states"].end(); ++it) {
+      const std::int64_t life =
+          (*it)["authentication_method"] == "recovery" ? kRecoveryCodeSeconds : kOauthCodeSeconds;
+      if (now - it->value("created_at", std::int64_t{0}) > 2 * life) gone.push_back(it.key());
+    }
+    dropAll("flow_states", gone);
+    gone.clear();
+    for (auto it = cloud.state["verify_tokens"].begin(); it != cloud.state["verify_tokens"].end(); ++it)
+      if (now - it->value("created_at", std::int64_t{0}) > 2 * kRecoveryCodeSeconds) gone.push_back(it.key());
+    dropAll("verify_tokens", gone);
+    // Mails come in the order they were sent, and the fixed-width UTC time sorts as text.
+    const std::string oldest = formatUtcMicros((now - kMailSeconds) * 1000000);
+    std::size_t old = 0;
+    Json& mails = cloud.state["mails"];
+    while (old < mails.size() && mails[old].is_object() && mails[old].value("sent_at", oldest) < oldest &&
+           mails[old].contains("id") && mails[old]["id"].is_string())
+      ++old;
+    for (std::size_t i = 0; i < old; ++i) touch("mails", mails[i]["id"].get<std::string>());
+    if (old) mails.erase(mails.begin(), mails.begin() + static_cast<std::ptrdiff_t>(old));
+  }
+
+  void dropAll(const char* collection, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      touch(collection, key);
+      cloud.state[collection].erase(key);
+    }
+  }
+
+  static std::int64_t lastUse(const Json& session) {
+    return session.value("refreshed_at", session.value("created_at", std::int64_t{0}));
+  }
+
+  // A token used so long ago that it counts as unknown, also before the sweep takes it out.
+  static bool usedLongAgo(const Json& token, std::int64_t now) {
+    if (!token.value("revoked", false)) return false;
+    return now - token.value("revoked_at", token.value("created_at", std::int64_t{0})) > kUsedRefreshTokenSeconds;
+  }
+
   Json* userByEmail(const std::string& email) {
     for (Json& u : cloud.users())
       if (u["email"] == email) return &u;
@@ -104,6 +297,7 @@ public:
     const std::int64_t now = nowMicros();
     Json u = Json::object();
     u["id"] = uuid4();
+    touchUser(u);
     u["email"] = email;
     u["encrypted_password"] = passwordHash;
     u["email_confirmed_at"] = now;
@@ -119,6 +313,7 @@ public:
   void addIdentity(Json& user, const std::string& provider, Json identityData) {
     for (const Json& i : user["identities"])
       if (i["provider"] == provider) return;
+    touchUser(user);
     const std::int64_t now = nowMicros();
     Json i = Json::object();
     i["identity_id"] = uuid4();
@@ -177,7 +372,9 @@ public:
 
   std::string newRefreshToken(const std::string& sessionId, const std::string& userId) {
     const std::string token = randomToken(24);
-    cloud.state["refresh_tokens"][hexEncode(sha256(token))] = {
+    const std::string key = hexEncode(sha256(token));
+    touch("refresh_tokens", key);
+    cloud.state["refresh_tokens"][key] = {
         {"session_id", sessionId}, {"user_id", userId}, {"revoked", false}, {"created_at", nowSeconds()}};
     return token;
   }
@@ -215,6 +412,8 @@ public:
 
   Json startSession(Json& user, const std::string& method) {
     const std::string sessionId = uuid4();
+    touch("sessions", sessionId);
+    touchUser(user);
     cloud.state["sessions"][sessionId] = {
         {"user_id", user["id"]}, {"method", method}, {"created_at", nowSeconds()}};
     user["last_sign_in_at"] = nowMicros();
@@ -222,34 +421,25 @@ public:
   }
 
   void endSession(const std::string& sessionId) {
+    touch("sessions", sessionId);
     cloud.state["sessions"].erase(sessionId);
-    Json& tokens = cloud.state["refresh_tokens"];
-    for (auto it = tokens.begin(); it != tokens.end();) {
-      if ((*it)["session_id"] == sessionId) it = tokens.erase(it);
-      else ++it;
-    }
+    std::vector<std::string> gone;
+    for (auto it = cloud.state["refresh_tokens"].begin(); it != cloud.state["refresh_tokens"].end(); ++it)
+      if ((*it)["session_id"] == sessionId) gone.push_back(it.key());
+    dropAll("refresh_tokens", gone);
   }
 
   std::string newFlowState(const std::string& userId, const std::string& challenge, const std::string& method,
                            const std::string& authMethod) {
     const std::string code = uuid4();
-    cloud.state["flow_states"][hexEncode(sha256(code))] = {{"user_id", userId},
+    const std::string key = hexEncode(sha256(code));
+    touch("flow_states", key);
+    cloud.state["flow_states"][key] = {{"user_id", userId},
                                                            {"code_challenge", challenge},
                                                            {"code_challenge_method", toLower(method)},
                                                            {"authentication_method", authMethod},
                                                            {"created_at", nowSeconds()}};
     return code;
-  }
-
-  void dropStaleFlowStates() {
-    Json& flows = cloud.state["flow_states"];
-    const std::int64_t now = nowSeconds();
-    for (auto it = flows.begin(); it != flows.end();) {
-      const std::int64_t life =
-          (*it)["authentication_method"] == "recovery" ? kRecoveryCodeSeconds : kOauthCodeSeconds;
-      if (now - (*it)["created_at"].get<std::int64_t>() > 2 * life) it = flows.erase(it);
-      else ++it;
-    }
   }
 
   // The signed-in user of an /auth/v1 request; the session must still exist.
@@ -288,23 +478,6 @@ public:
     return true;
   }
 
-  // The accounts' part of the state, whole: small beside the tables, and each entry stands on its own, so a
-  // write that failed is made good by the next one.
-  void persist() {
-    std::string entry = "{\"set\":{";
-    const char* sep = "";
-    for (const char* key : {"users", "sessions", "refresh_tokens", "flow_states", "verify_tokens", "mails"}) {
-      entry += sep;
-      entry += '"';
-      entry += key;
-      entry += "\":";
-      entry += dumpJson(cloud.state[key]);
-      sep = ",";
-    }
-    entry += "}}";
-    if (!cloud.commit(entry)) cloud.console("⚠️ the change is kept in memory only");
-  }
-
   void mail(const std::string& to, const std::string& subject, const std::string& link, const std::string& text) {
     Json m = Json::object();
     m["id"] = uuid4();
@@ -313,8 +486,9 @@ public:
     m["link"] = link;
     m["text"] = text;
     m["sent_at"] = formatUtcMicros(nowMicros());
+    touch("mails", m["id"].get<std::string>());
     cloud.state["mails"].push_back(std::move(m));
-    cloud.console("📧 Correo para " + to + ": " + subject + "\n    " + link);
+    m_consoleLines.push_back("📧 Correo para " + to + ": " + subject + "\n    " + link);
   }
 
   // ---- endpoints ----
@@ -336,7 +510,6 @@ public:
     Json& user = createUser(email, hashPassword(password), body.contains("data") ? body["data"] : Json::object());
     addIdentity(user, "email", Json::object({{"sub", user["id"]}}));
     const Json session = startSession(user, "password");
-    persist();
     sendJson(res, 200, session);
   }
 
@@ -359,7 +532,6 @@ public:
     if (!user || stored.empty() || !verifyPassword(password, stored))
       return sendAuthError(req, res, {400, "invalid_credentials", "Invalid login credentials"});
     const Json session = startSession(*user, "password");
-    persist();
     sendJson(res, 200, session);
   }
 
@@ -369,22 +541,27 @@ public:
       return sendAuthError(req, res, {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
     Json& tokens = cloud.state["refresh_tokens"];
     const std::string key = hexEncode(sha256(presented));
-    if (!tokens.contains(key))
+    const std::int64_t now = nowSeconds();
+    // A token used too long ago is unknown, whether or not the sweep has taken it out yet.
+    if (!tokens.contains(key) || usedLongAgo(tokens[key], now))
       return sendAuthError(req, res, {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
     Json record = tokens[key];
     const std::string sessionId = record["session_id"].get<std::string>();
     if (record["revoked"].get<bool>()) {
       // A refresh token used twice may have been stolen: the whole session ends.
       endSession(sessionId);
-      persist();
       return sendAuthError(req, res, {400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"});
     }
     Json* user = userById(record["user_id"].get<std::string>());
-    if (!user || !cloud.state["sessions"].contains(sessionId))
+    Json& sessions = cloud.state["sessions"];
+    if (!user || !sessions.contains(sessionId) || now - lastUse(sessions[sessionId]) > kIdleSessionSeconds)
       return sendAuthError(req, res, {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
+    touch("refresh_tokens", key);
     tokens[key]["revoked"] = true;
+    tokens[key]["revoked_at"] = now;
+    touch("sessions", sessionId);
+    sessions[sessionId]["refreshed_at"] = now;
     const Json session = sessionJson(*user, sessionId, newRefreshToken(sessionId, record["user_id"].get<std::string>()));
-    persist();
     sendJson(res, 200, session);
   }
 
@@ -401,8 +578,8 @@ public:
     const Json flow = flows[key];
     const std::int64_t life = flow["authentication_method"] == "recovery" ? kRecoveryCodeSeconds : kOauthCodeSeconds;
     if (nowSeconds() - flow["created_at"].get<std::int64_t>() > life) {
+      touch("flow_states", key);
       flows.erase(key);
-      persist();
       return sendAuthError(req, res, {422, "flow_state_expired", "invalid flow state, flow state has expired"});
     }
     const std::string method = flow["code_challenge_method"].get<std::string>();
@@ -412,13 +589,12 @@ public:
       return sendAuthError(req, res,
                            {403, "bad_code_verifier", "code challenge does not match previously saved code verifier"});
     Json* user = userById(flow["user_id"].get<std::string>());
+    touch("flow_states", key);
     flows.erase(key);  // a code is good for one exchange only
     if (!user) {
-      persist();
       return sendAuthError(req, res, {404, "user_not_found", "User not found"});
     }
     const Json session = startSession(*user, flow["authentication_method"].get<std::string>());
-    persist();
     sendJson(res, 200, session);
   }
 
@@ -454,17 +630,17 @@ public:
     if (user) {  // an unknown address gets the same answer, so addresses cannot be probed
       std::string link;
       if (!challenge.empty()) {
-        dropStaleFlowStates();
         link = appendQuery(target, "code=" + newFlowState((*user)["id"].get<std::string>(), challenge, method, "recovery"));
       } else {
         const std::string token = randomToken(32);
-        cloud.state["verify_tokens"][hexEncode(sha256(token))] = {
+        const std::string key = hexEncode(sha256(token));
+        touch("verify_tokens", key);
+        cloud.state["verify_tokens"][key] = {
             {"user_id", (*user)["id"]}, {"type", "recovery"}, {"redirect_to", target}, {"created_at", nowSeconds()}};
         link = cloud.baseUrl() + "/auth/v1/verify?token=" + token + "&type=recovery&redirect_to=" + urlEncode(target);
       }
       mail(email, "Restablece tu contraseña",
            link, "Recibimos una solicitud para restablecer la contraseña de tu cuenta. Abre este enlace: " + link);
-      persist();
     }
     sendJson(res, 200, Json::object());
   }
@@ -480,15 +656,14 @@ public:
                                urlEncode("Email link is invalid or has expired"));
     }
     const Json record = tokens[key];
+    touch("verify_tokens", key);
     tokens.erase(key);
     Json* user = userById(record["user_id"].get<std::string>());
     if (!user) {
-      persist();
       return redirect(res, target + "#error=access_denied&error_code=user_not_found");
     }
     target = record["redirect_to"].get<std::string>();
     const Json s = startSession(*user, record["type"].get<std::string>());
-    persist();
     redirect(res, target + "#access_token=" + s["access_token"].get<std::string>() +
                       "&expires_at=" + std::to_string(s["expires_at"].get<std::int64_t>()) +
                       "&expires_in=" + std::to_string(cloud.opt.jwtExpiry) +
@@ -543,6 +718,7 @@ public:
 
   void googleStandin(const http::Request& req, http::Response& res) {
     const auto form = parseQuery(req.body);
+    if (!utf8Fields(form)) return sendAuthError(req, res, kNotUtf8);
     auto field = [&](const char* k) {
       const auto it = form.find(k);
       return it == form.end() ? std::string() : it->second;
@@ -564,8 +740,10 @@ public:
     }
     const Cloud::PendingAuthorize pending = pendingIt->second;
     cloud.pendingAuthorize.erase(pendingIt);
+    m_undoInMemory.push_back([this, state = field("state"), pending] { cloud.pendingAuthorize[state] = pending; });
     Json* user = userByEmail(email);
     if (!user) user = &createUser(email, std::string(), Json::object());
+    touchUser(*user);
     Json identity = Json::object();
     identity["sub"] = "10" + hexEncode(sha256(email)).substr(0, 19);  // a stable stand-in account number
     const std::string name = trim(field("name"));
@@ -574,14 +752,11 @@ public:
     addIdentity(*user, "google", identity);
     (*user)["updated_at"] = nowMicros();
     if (!pending.codeChallenge.empty()) {
-      dropStaleFlowStates();
       const std::string code =
           newFlowState((*user)["id"].get<std::string>(), pending.codeChallenge, pending.codeChallengeMethod, "oauth");
-      persist();
       return redirect(res, appendQuery(pending.redirectTo, "code=" + code));
     }
     const Json s = startSession(*user, "oauth");
-    persist();
     redirect(res, pending.redirectTo + "#access_token=" + s["access_token"].get<std::string>() +
                       "&expires_at=" + std::to_string(s["expires_at"].get<std::int64_t>()) +
                       "&expires_in=" + std::to_string(cloud.opt.jwtExpiry) +
@@ -603,8 +778,10 @@ public:
     Json body;
     AuthError err;
     if (!parseBody(req, body, err)) return sendAuthError(req, res, err);
-    if (body.contains("password") && body["password"].is_string()) {
-      const std::string password = body["password"].get<std::string>();
+    // Everything is checked before anything changes: a refused request keeps nothing of itself.
+    const bool newPassword = body.contains("password") && body["password"].is_string();
+    const std::string password = newPassword ? body["password"].get<std::string>() : std::string();
+    if (newPassword) {
       if (password.size() < kMinPasswordLength)
         return sendAuthError(req, res, {422, "weak_password", "Password should be at least 6 characters.",
                                         {{"weak_password", {{"reasons", {"length"}}}}}});
@@ -612,23 +789,26 @@ public:
       if (!stored.empty() && verifyPassword(password, stored))
         return sendAuthError(req, res,
                              {422, "same_password", "New password should be different from the old password."});
-      (*user)["encrypted_password"] = hashPassword(password);
-      if (user->contains("identities")) addIdentity(*user, "email", Json::object({{"sub", (*user)["id"]}}));
     }
-    if (body.contains("email") && body["email"].is_string()) {
-      const std::string email = toLower(trim(body["email"].get<std::string>()));
+    const bool newEmail = body.contains("email") && body["email"].is_string();
+    const std::string email = newEmail ? toLower(trim(body["email"].get<std::string>())) : std::string();
+    if (newEmail) {
       if (!validEmail(email))
         return sendAuthError(req, res, {400, "validation_failed", "Unable to validate email address: invalid format"});
       Json* other = userByEmail(email);
       if (other && other != user)
         return sendAuthError(req, res,
                              {422, "email_exists", "A user with this email address has already been registered"});
-      (*user)["email"] = email;
     }
+    touchUser(*user);
+    if (newPassword) {
+      (*user)["encrypted_password"] = hashPassword(password);
+      if (user->contains("identities")) addIdentity(*user, "email", Json::object({{"sub", (*user)["id"]}}));
+    }
+    if (newEmail) (*user)["email"] = email;
     if (body.contains("data") && body["data"].is_object())
       for (auto it = body["data"].begin(); it != body["data"].end(); ++it) (*user)["user_metadata"][it.key()] = it.value();
     (*user)["updated_at"] = nowMicros();
-    persist();
     sendJson(res, 200, userJson(*user));
   }
 
@@ -648,7 +828,6 @@ public:
         ending.push_back(it.key());
     }
     for (const std::string& s : ending) endSession(s);
-    persist();
     res.status = 204;
   }
 
@@ -665,10 +844,26 @@ public:
 
 void registerAuth(http::Server& server, Cloud& cloud) {
   auto auth = std::make_shared<Auth>(cloud);
+  // Each request holds `mu` alone while it works and journals, and answers once that is on disk, after letting
+  // go of `mu` so that readers do not wait for the disk.
   auto locked = [auth](void (Auth::*method)(const http::Request&, http::Response&)) {
     return [auth, method](const http::Request& req, http::Response& res) {
-      std::lock_guard<std::shared_mutex> lock(auth->cloud.mu);
-      ((*auth).*method)(req, res);
+      std::unique_lock lock(auth->cloud.mu);
+      std::uint64_t position = 0;
+      auth->begin();
+      try {
+        // Query values such as redirect_to and code_challenge are kept.
+        if (!utf8Fields(req.params)) sendAuthError(req, res, kNotUtf8);
+        else ((*auth).*method)(req, res);
+        position = auth->finish(req, res);
+      } catch (...) {
+        auth->undo();
+        throw;
+      }
+      const std::vector<std::string> lines = auth->takeConsoleLines();
+      lock.unlock();
+      auth->cloud.flush(position);
+      for (const std::string& line : lines) auth->cloud.console(line);
     };
   };
   server.Post("/auth/v1/signup", locked(&Auth::signup));
@@ -686,8 +881,22 @@ void registerAuth(http::Server& server, Cloud& cloud) {
   });
 }
 
-void applyAccountsEntry(Json& /*state*/, const Json& /*accounts*/) {
-  throw std::runtime_error("a journal entry of an unknown kind");
+void applyAccountsEntry(Json& state, const Json& accounts) {
+  if (!accounts.is_object()) throw std::runtime_error("an accounts entry is not an object");
+  for (auto c = accounts.begin(); c != accounts.end(); ++c) {
+    const std::string& name = c.key();
+    if (!isCollection(name) || !c->is_object()) throw std::runtime_error("an accounts entry names an unknown part");
+    Json& collection = state[name];
+    for (auto it = c->begin(); it != c->end(); ++it) {
+      if (it->is_null()) {
+        putItem(collection, name, it.key(), nullptr);
+        continue;
+      }
+      if (!it->is_object() || (listedById(name) && (!it->contains("id") || (*it)["id"] != it.key())))
+        throw std::runtime_error("an accounts entry holds a broken item");
+      putItem(collection, name, it.key(), &*it);
+    }
+  }
 }
 
 }  // namespace localcloud
