@@ -10,6 +10,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <unordered_map>
 
 namespace localcloud {
 
@@ -152,6 +153,74 @@ public:
   explicit Auth(Cloud& c) : cloud(c) {}
   Cloud& cloud;
 
+  // ---- the accounts' collections ----
+  // The state is an ordered_json, whose objects find a key by walking their members, while the accounts'
+  // objects grow with every refresh and sign-in. They are found through these positions instead, each one
+  // checked where it is used and all taken anew after anything was taken out. Every change of them goes
+  // through find(), insert() and erase() (replay at start comes before any request).
+  struct Positions {
+    const Json::object_t* of = nullptr;
+    std::size_t size = 0;
+    std::unordered_map<std::string, std::size_t> at;
+  };
+  std::map<std::string, Positions> m_positions;
+
+  Json* find(const std::string& collection, const std::string& key) {
+    Json& c = cloud.state[collection];
+    if (listedById(collection)) return itemOf(c, collection, key);
+    auto& object = c.get_ref<Json::object_t&>();
+    Positions& p = m_positions[collection];
+    for (int pass = 0; pass < 2; ++pass) {
+      if (p.of != &object || p.size != object.size()) {
+        p.at.clear();
+        for (std::size_t i = 0; i < object.size(); ++i) p.at.emplace((object.begin() + i)->first, i);
+        p.of = &object;
+        p.size = object.size();
+      }
+      const auto it = p.at.find(key);
+      if (it == p.at.end()) return nullptr;
+      auto& member = *(object.begin() + static_cast<std::ptrdiff_t>(it->second));
+      if (member.first == key) return &member.second;
+      p.of = nullptr;
+    }
+    return nullptr;
+  }
+
+  // Puts an item in (a new one at the end) or replaces it.
+  Json& insert(const std::string& collection, const std::string& key, Json value) {
+    if (Json* item = find(collection, key)) return *item = std::move(value);
+    Json& c = cloud.state[collection];
+    if (listedById(collection)) {
+      c.push_back(std::move(value));
+      return c.back();
+    }
+    auto& object = c.get_ref<Json::object_t&>();
+    object.emplace_back(key, std::move(value));  // find() has just looked the key up
+    Positions& p = m_positions[collection];
+    p.at[key] = object.size() - 1;
+    p.size = object.size();
+    return object.back().second;
+  }
+
+  // Takes the items out in one pass over the collection.
+  void erase(const std::string& collection, const std::set<std::string>& keys) {
+    if (keys.empty()) return;
+    Json& c = cloud.state[collection];
+    Json kept = listedById(collection) ? Json::array() : Json::object();
+    if (listedById(collection)) {
+      for (Json& item : c)
+        if (!(item.is_object() && item.contains("id") && item["id"].is_string() &&
+              keys.count(item["id"].get<std::string>())))
+          kept.push_back(std::move(item));
+    } else {
+      auto& to = kept.get_ref<Json::object_t&>();
+      for (auto& member : c.get_ref<Json::object_t&>())
+        if (!keys.count(member.first)) to.emplace_back(member.first, std::move(member.second));
+      m_positions[collection].of = nullptr;
+    }
+    c = std::move(kept);
+  }
+
   // ---- what one request changed ----
   // Every request here holds `mu` alone. An item of the accounts is changed only after touch(), whose first
   // call for it keeps it as it was: the request's journal entry then holds what it changed, whatever the
@@ -161,14 +230,20 @@ public:
   std::vector<std::string> m_consoleLines;             // printed once the change is on disk
   std::int64_t m_sweptAt = 0;
 
-  void touch(const char* collection, const std::string& key) {
+  void touch(const std::string& collection, const std::string& key) {
     auto& items = m_before[collection];
     if (items.count(key)) return;
-    const Json* item = itemOf(cloud.state[collection], collection, key);
+    const Json* item = find(collection, key);
     items[key] = item ? std::optional<Json>(*item) : std::nullopt;
   }
 
   void touchUser(const Json& user) { touch("users", user["id"].get<std::string>()); }
+
+  // touch() and erase() in one.
+  void drop(const std::string& collection, const std::set<std::string>& keys) {
+    for (const std::string& key : keys) touch(collection, key);
+    erase(collection, keys);
+  }
 
   void begin() {
     m_before.clear();
@@ -177,8 +252,14 @@ public:
   }
 
   void undo() {
-    for (auto& [collection, items] : m_before)
-      for (auto& [key, before] : items) putItem(cloud.state[collection], collection, key, before ? &*before : nullptr);
+    for (auto& [collection, items] : m_before) {
+      std::set<std::string> added;
+      for (auto& [key, before] : items) {
+        if (before) insert(collection, key, std::move(*before));
+        else added.insert(key);
+      }
+      erase(collection, added);
+    }
     for (auto it = m_undoInMemory.rbegin(); it != m_undoInMemory.rend(); ++it) (*it)();
     begin();
   }
@@ -188,9 +269,8 @@ public:
   Json changes() {
     Json out = Json::object();
     for (auto& [collection, items] : m_before) {
-      Json& now = cloud.state[collection];
       for (auto& [key, before] : items) {
-        const Json* item = itemOf(now, collection, key);
+        const Json* item = find(collection, key);
         if (item ? before && *before == *item : !before) continue;
         out[collection][key] = item ? *item : Json(nullptr);
       }
@@ -231,44 +311,29 @@ public:
 
   // Used refresh tokens, idle sessions, old mails, and codes and links well past their life.
   void dropAged(std::int64_t now) {
-    std::set<std::string> idle;
+    std::set<std::string> idle, gone;
     for (auto it = cloud.state["sessions"].begin(); it != cloud.state["sessions"].end(); ++it)
       if (now - lastUse(*it) > kIdleSessionSeconds) idle.insert(it.key());
-    for (const std::string& id : idle) {
-      touch("sessions", id);
-      cloud.state["sessions"].erase(id);
-    }
-    std::vector<std::string> gone;
+    drop("sessions", idle);
     for (auto it = cloud.state["refresh_tokens"].begin(); it != cloud.state["refresh_tokens"].end(); ++it)
-      if (idle.count(it->value("session_id", std::string())) || usedLongAgo(*it, now)) gone.push_back(it.key());
-    dropAll("refresh_tokens", gone);
-    gone.clear();
+      if (idle.count(it->value("session_id", std::string())) || usedLongAgo(*it, now)) gone.insert(it.key());
+    drop("refresh_tokens", std::exchange(gone, {}));
     for (auto it = cloud.state["flow_states"].begin(); it != cloud.state["flow_states"].end(); ++it) {
       const std::int64_t life =
           (*it)["authentication_method"] == "recovery" ? kRecoveryCodeSeconds : kOauthCodeSeconds;
-      if (now - it->value("created_at", std::int64_t{0}) > 2 * life) gone.push_back(it.key());
+      if (now - it->value("created_at", std::int64_t{0}) > 2 * life) gone.insert(it.key());
     }
-    dropAll("flow_states", gone);
-    gone.clear();
+    drop("flow_states", std::exchange(gone, {}));
     for (auto it = cloud.state["verify_tokens"].begin(); it != cloud.state["verify_tokens"].end(); ++it)
-      if (now - it->value("created_at", std::int64_t{0}) > 2 * kRecoveryCodeSeconds) gone.push_back(it.key());
-    dropAll("verify_tokens", gone);
+      if (now - it->value("created_at", std::int64_t{0}) > 2 * kRecoveryCodeSeconds) gone.insert(it.key());
+    drop("verify_tokens", std::exchange(gone, {}));
     // Mails come in the order they were sent, and the fixed-width UTC time sorts as text.
     const std::string oldest = formatUtcMicros((now - kMailSeconds) * 1000000);
-    std::size_t old = 0;
-    Json& mails = cloud.state["mails"];
-    while (old < mails.size() && mails[old].is_object() && mails[old].value("sent_at", oldest) < oldest &&
-           mails[old].contains("id") && mails[old]["id"].is_string())
-      ++old;
-    for (std::size_t i = 0; i < old; ++i) touch("mails", mails[i]["id"].get<std::string>());
-    if (old) mails.erase(mails.begin(), mails.begin() + static_cast<std::ptrdiff_t>(old));
-  }
-
-  void dropAll(const char* collection, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-      touch(collection, key);
-      cloud.state[collection].erase(key);
+    for (const Json& m : cloud.state["mails"]) {
+      if (!m.is_object() || !m.contains("id") || !m["id"].is_string() || !(m.value("sent_at", oldest) < oldest)) break;
+      gone.insert(m["id"].get<std::string>());
     }
+    drop("mails", gone);
   }
 
   static std::int64_t lastUse(const Json& session) {
@@ -374,15 +439,16 @@ public:
     const std::string token = randomToken(24);
     const std::string key = hexEncode(sha256(token));
     touch("refresh_tokens", key);
-    cloud.state["refresh_tokens"][key] = {
-        {"session_id", sessionId}, {"user_id", userId}, {"revoked", false}, {"created_at", nowSeconds()}};
+    insert("refresh_tokens", key,
+           {{"session_id", sessionId}, {"user_id", userId}, {"revoked", false}, {"created_at", nowSeconds()}});
     return token;
   }
 
   Json sessionJson(Json& user, const std::string& sessionId, const std::string& refreshToken) {
     const std::int64_t iat = nowSeconds();
     const std::int64_t exp = iat + cloud.opt.jwtExpiry;
-    const Json& session = cloud.state["sessions"][sessionId];
+    const Json* found = find("sessions", sessionId);
+    const Json session = found ? *found : Json::object();
     const Json full = userJson(user);
     Json claims = Json::object();
     claims["iss"] = cloud.baseUrl() + "/auth/v1";
@@ -414,19 +480,17 @@ public:
     const std::string sessionId = uuid4();
     touch("sessions", sessionId);
     touchUser(user);
-    cloud.state["sessions"][sessionId] = {
-        {"user_id", user["id"]}, {"method", method}, {"created_at", nowSeconds()}};
+    insert("sessions", sessionId, {{"user_id", user["id"]}, {"method", method}, {"created_at", nowSeconds()}});
     user["last_sign_in_at"] = nowMicros();
     return sessionJson(user, sessionId, newRefreshToken(sessionId, user["id"].get<std::string>()));
   }
 
   void endSession(const std::string& sessionId) {
-    touch("sessions", sessionId);
-    cloud.state["sessions"].erase(sessionId);
-    std::vector<std::string> gone;
+    drop("sessions", {sessionId});
+    std::set<std::string> gone;
     for (auto it = cloud.state["refresh_tokens"].begin(); it != cloud.state["refresh_tokens"].end(); ++it)
-      if ((*it)["session_id"] == sessionId) gone.push_back(it.key());
-    dropAll("refresh_tokens", gone);
+      if ((*it)["session_id"] == sessionId) gone.insert(it.key());
+    drop("refresh_tokens", gone);
   }
 
   std::string newFlowState(const std::string& userId, const std::string& challenge, const std::string& method,
@@ -434,11 +498,12 @@ public:
     const std::string code = uuid4();
     const std::string key = hexEncode(sha256(code));
     touch("flow_states", key);
-    cloud.state["flow_states"][key] = {{"user_id", userId},
-                                                           {"code_challenge", challenge},
-                                                           {"code_challenge_method", toLower(method)},
-                                                           {"authentication_method", authMethod},
-                                                           {"created_at", nowSeconds()}};
+    insert("flow_states", key,
+           {{"user_id", userId},
+            {"code_challenge", challenge},
+            {"code_challenge_method", toLower(method)},
+            {"authentication_method", authMethod},
+            {"created_at", nowSeconds()}});
     return code;
   }
 
@@ -466,7 +531,7 @@ public:
         return false;
     }
     sessionId = claims.value("session_id", std::string());
-    if (sessionId.empty() || !cloud.state["sessions"].contains(sessionId)) {
+    if (sessionId.empty() || !find("sessions", sessionId)) {
       sendAuthError(req, res, {403, "session_not_found", "Session from session_id claim in JWT does not exist"});
       return false;
     }
@@ -486,8 +551,9 @@ public:
     m["link"] = link;
     m["text"] = text;
     m["sent_at"] = formatUtcMicros(nowMicros());
-    touch("mails", m["id"].get<std::string>());
-    cloud.state["mails"].push_back(std::move(m));
+    const std::string id = m["id"].get<std::string>();
+    touch("mails", id);
+    insert("mails", id, std::move(m));
     m_consoleLines.push_back("📧 Correo para " + to + ": " + subject + "\n    " + link);
   }
 
@@ -539,13 +605,13 @@ public:
     const std::string presented = str(body, "refresh_token");
     if (presented.empty())
       return sendAuthError(req, res, {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
-    Json& tokens = cloud.state["refresh_tokens"];
     const std::string key = hexEncode(sha256(presented));
     const std::int64_t now = nowSeconds();
     // A token used too long ago is unknown, whether or not the sweep has taken it out yet.
-    if (!tokens.contains(key) || usedLongAgo(tokens[key], now))
+    const Json* found = find("refresh_tokens", key);
+    if (!found || usedLongAgo(*found, now))
       return sendAuthError(req, res, {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
-    Json record = tokens[key];
+    const Json record = *found;
     const std::string sessionId = record["session_id"].get<std::string>();
     if (record["revoked"].get<bool>()) {
       // A refresh token used twice may have been stolen: the whole session ends.
@@ -553,14 +619,15 @@ public:
       return sendAuthError(req, res, {400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"});
     }
     Json* user = userById(record["user_id"].get<std::string>());
-    Json& sessions = cloud.state["sessions"];
-    if (!user || !sessions.contains(sessionId) || now - lastUse(sessions[sessionId]) > kIdleSessionSeconds)
+    const Json* live = find("sessions", sessionId);
+    if (!user || !live || now - lastUse(*live) > kIdleSessionSeconds)
       return sendAuthError(req, res, {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
     touch("refresh_tokens", key);
-    tokens[key]["revoked"] = true;
-    tokens[key]["revoked_at"] = now;
+    Json& used = *find("refresh_tokens", key);
+    used["revoked"] = true;
+    used["revoked_at"] = now;
     touch("sessions", sessionId);
-    sessions[sessionId]["refreshed_at"] = now;
+    (*find("sessions", sessionId))["refreshed_at"] = now;
     const Json session = sessionJson(*user, sessionId, newRefreshToken(sessionId, record["user_id"].get<std::string>()));
     sendJson(res, 200, session);
   }
@@ -571,15 +638,14 @@ public:
     if (code.empty() || verifier.empty())
       return sendAuthError(req, res, {400, "validation_failed",
                                       "invalid request: both auth code and code verifier should be non-empty"});
-    Json& flows = cloud.state["flow_states"];
     const std::string key = hexEncode(sha256(code));
-    if (!flows.contains(key))
+    const Json* found = find("flow_states", key);
+    if (!found)
       return sendAuthError(req, res, {404, "flow_state_not_found", "invalid flow state, no valid flow state found"});
-    const Json flow = flows[key];
+    const Json flow = *found;
     const std::int64_t life = flow["authentication_method"] == "recovery" ? kRecoveryCodeSeconds : kOauthCodeSeconds;
     if (nowSeconds() - flow["created_at"].get<std::int64_t>() > life) {
-      touch("flow_states", key);
-      flows.erase(key);
+      drop("flow_states", {key});
       return sendAuthError(req, res, {422, "flow_state_expired", "invalid flow state, flow state has expired"});
     }
     const std::string method = flow["code_challenge_method"].get<std::string>();
@@ -589,11 +655,8 @@ public:
       return sendAuthError(req, res,
                            {403, "bad_code_verifier", "code challenge does not match previously saved code verifier"});
     Json* user = userById(flow["user_id"].get<std::string>());
-    touch("flow_states", key);
-    flows.erase(key);  // a code is good for one exchange only
-    if (!user) {
-      return sendAuthError(req, res, {404, "user_not_found", "User not found"});
-    }
+    drop("flow_states", {key});  // a code is good for one exchange only
+    if (!user) return sendAuthError(req, res, {404, "user_not_found", "User not found"});
     const Json session = startSession(*user, flow["authentication_method"].get<std::string>());
     sendJson(res, 200, session);
   }
@@ -635,8 +698,8 @@ public:
         const std::string token = randomToken(32);
         const std::string key = hexEncode(sha256(token));
         touch("verify_tokens", key);
-        cloud.state["verify_tokens"][key] = {
-            {"user_id", (*user)["id"]}, {"type", "recovery"}, {"redirect_to", target}, {"created_at", nowSeconds()}};
+        insert("verify_tokens", key,
+               {{"user_id", (*user)["id"]}, {"type", "recovery"}, {"redirect_to", target}, {"created_at", nowSeconds()}});
         link = cloud.baseUrl() + "/auth/v1/verify?token=" + token + "&type=recovery&redirect_to=" + urlEncode(target);
       }
       mail(email, "Restablece tu contraseña",
@@ -647,21 +710,17 @@ public:
 
   void verify(const http::Request& req, http::Response& res) {
     const std::string token = queryParam(req, "token");
-    Json& tokens = cloud.state["verify_tokens"];
     const std::string key = hexEncode(sha256(token));
     std::string target = cloud.allowedRedirect(queryParam(req, "redirect_to"));
-    if (token.empty() || !tokens.contains(key) ||
-        nowSeconds() - tokens[key]["created_at"].get<std::int64_t>() > kRecoveryCodeSeconds) {
+    const Json* found = token.empty() ? nullptr : find("verify_tokens", key);
+    if (!found || nowSeconds() - (*found)["created_at"].get<std::int64_t>() > kRecoveryCodeSeconds) {
       return redirect(res, target + "#error=access_denied&error_code=otp_expired&error_description=" +
                                urlEncode("Email link is invalid or has expired"));
     }
-    const Json record = tokens[key];
-    touch("verify_tokens", key);
-    tokens.erase(key);
+    const Json record = *found;
+    drop("verify_tokens", {key});
     Json* user = userById(record["user_id"].get<std::string>());
-    if (!user) {
-      return redirect(res, target + "#error=access_denied&error_code=user_not_found");
-    }
+    if (!user) return redirect(res, target + "#error=access_denied&error_code=user_not_found");
     target = record["redirect_to"].get<std::string>();
     const Json s = startSession(*user, record["type"].get<std::string>());
     redirect(res, target + "#access_token=" + s["access_token"].get<std::string>() +
