@@ -43,27 +43,80 @@ bool isCollection(const std::string& name) {
 
 bool listedById(const std::string& collection) { return collection == "users" || collection == "mails"; }
 
-Json* itemOf(Json& collection, const std::string& name, const std::string& key) {
+// The state is an ordered_json, whose objects find a key by walking their members, while the accounts'
+// objects grow with every refresh and sign-in. They are found through these positions instead, each one
+// checked where it is used, and all taken anew when the object is another or its size changed behind them.
+// Every change of an accounts object goes through them or through forget().
+class Positions {
+public:
+  Json* find(Json::object_t& object, const std::string& key) {
+    for (int pass = 0; pass < 2; ++pass) {
+      if (m_of != &object || m_size != object.size()) {
+        m_at.clear();
+        std::size_t i = 0;
+        for (const auto& member : object) m_at.emplace(member.first, i++);
+        m_of = &object;
+        m_size = object.size();
+      }
+      const auto it = m_at.find(key);
+      if (it == m_at.end()) return nullptr;
+      auto& member = *(object.begin() + static_cast<std::ptrdiff_t>(it->second));
+      if (member.first == key) return &member.second;
+      m_of = nullptr;
+    }
+    return nullptr;
+  }
+
+  // Replaces the item, or puts it in at the end.
+  Json& put(Json::object_t& object, const std::string& key, Json value) {
+    if (Json* item = find(object, key)) return *item = std::move(value);
+    object.emplace_back(key, std::move(value));  // find() has just looked the key up
+    m_at[key] = object.size() - 1;
+    m_size = object.size();
+    return object.back().second;
+  }
+
+  void forget() { m_of = nullptr; }
+
+private:
+  const Json::object_t* m_of = nullptr;
+  std::size_t m_size = 0;
+  std::unordered_map<std::string, std::size_t> m_at;
+};
+
+Json* itemOf(Json& collection, const std::string& name, const std::string& key, Positions& positions) {
   if (listedById(name)) {
     for (Json& item : collection)
       if (item.is_object() && item.contains("id") && item["id"] == key) return &item;
     return nullptr;
   }
-  const auto it = collection.find(key);
-  return it == collection.end() ? nullptr : &*it;
+  return positions.find(collection.get_ref<Json::object_t&>(), key);
 }
 
-// Puts an item in (a list's new item at its end), replaces it, or with nothing takes it out.
-void putItem(Json& collection, const std::string& name, const std::string& key, const Json* value) {
-  Json* item = itemOf(collection, name, key);
-  if (value) {
-    if (item) *item = *value;
-    else if (listedById(name)) collection.push_back(*value);
-    else collection[key] = *value;
-  } else if (item) {
-    if (listedById(name)) collection.erase(static_cast<std::size_t>(item - &collection[0]));
-    else collection.erase(key);
+// Replaces an item or puts it in (at the end).
+Json& putItem(Json& collection, const std::string& name, const std::string& key, Json value, Positions& positions) {
+  if (!listedById(name)) return positions.put(collection.get_ref<Json::object_t&>(), key, std::move(value));
+  if (Json* item = itemOf(collection, name, key, positions)) return *item = std::move(value);
+  collection.push_back(std::move(value));
+  return collection.back();
+}
+
+// Takes the items out in one pass over the collection.
+void eraseItems(Json& collection, const std::string& name, const std::set<std::string>& keys, Positions& positions) {
+  if (keys.empty()) return;
+  Json kept = listedById(name) ? Json::array() : Json::object();
+  if (listedById(name)) {
+    for (Json& item : collection)
+      if (!(item.is_object() && item.contains("id") && item["id"].is_string() &&
+            keys.count(item["id"].get<std::string>())))
+        kept.push_back(std::move(item));
+  } else {
+    auto& to = kept.get_ref<Json::object_t&>();
+    for (auto& member : collection.get_ref<Json::object_t&>())
+      if (!keys.count(member.first)) to.emplace_back(member.first, std::move(member.second));
   }
+  collection = std::move(kept);
+  positions.forget();
 }
 
 bool utf8Fields(const std::multimap<std::string, std::string>& fields) {
@@ -154,71 +207,19 @@ public:
   Cloud& cloud;
 
   // ---- the accounts' collections ----
-  // The state is an ordered_json, whose objects find a key by walking their members, while the accounts'
-  // objects grow with every refresh and sign-in. They are found through these positions instead, each one
-  // checked where it is used and all taken anew after anything was taken out. Every change of them goes
-  // through find(), insert() and erase() (replay at start comes before any request).
-  struct Positions {
-    const Json::object_t* of = nullptr;
-    std::size_t size = 0;
-    std::unordered_map<std::string, std::size_t> at;
-  };
+  // Every change of them goes through find(), insert() and erase() (replay at start comes before any request).
   std::map<std::string, Positions> m_positions;
 
   Json* find(const std::string& collection, const std::string& key) {
-    Json& c = cloud.state[collection];
-    if (listedById(collection)) return itemOf(c, collection, key);
-    auto& object = c.get_ref<Json::object_t&>();
-    Positions& p = m_positions[collection];
-    for (int pass = 0; pass < 2; ++pass) {
-      if (p.of != &object || p.size != object.size()) {
-        p.at.clear();
-        for (std::size_t i = 0; i < object.size(); ++i) p.at.emplace((object.begin() + i)->first, i);
-        p.of = &object;
-        p.size = object.size();
-      }
-      const auto it = p.at.find(key);
-      if (it == p.at.end()) return nullptr;
-      auto& member = *(object.begin() + static_cast<std::ptrdiff_t>(it->second));
-      if (member.first == key) return &member.second;
-      p.of = nullptr;
-    }
-    return nullptr;
+    return itemOf(cloud.state[collection], collection, key, m_positions[collection]);
   }
 
-  // Puts an item in (a new one at the end) or replaces it.
   Json& insert(const std::string& collection, const std::string& key, Json value) {
-    if (Json* item = find(collection, key)) return *item = std::move(value);
-    Json& c = cloud.state[collection];
-    if (listedById(collection)) {
-      c.push_back(std::move(value));
-      return c.back();
-    }
-    auto& object = c.get_ref<Json::object_t&>();
-    object.emplace_back(key, std::move(value));  // find() has just looked the key up
-    Positions& p = m_positions[collection];
-    p.at[key] = object.size() - 1;
-    p.size = object.size();
-    return object.back().second;
+    return putItem(cloud.state[collection], collection, key, std::move(value), m_positions[collection]);
   }
 
-  // Takes the items out in one pass over the collection.
   void erase(const std::string& collection, const std::set<std::string>& keys) {
-    if (keys.empty()) return;
-    Json& c = cloud.state[collection];
-    Json kept = listedById(collection) ? Json::array() : Json::object();
-    if (listedById(collection)) {
-      for (Json& item : c)
-        if (!(item.is_object() && item.contains("id") && item["id"].is_string() &&
-              keys.count(item["id"].get<std::string>())))
-          kept.push_back(std::move(item));
-    } else {
-      auto& to = kept.get_ref<Json::object_t&>();
-      for (auto& member : c.get_ref<Json::object_t&>())
-        if (!keys.count(member.first)) to.emplace_back(member.first, std::move(member.second));
-      m_positions[collection].of = nullptr;
-    }
-    c = std::move(kept);
+    eraseItems(cloud.state[collection], collection, keys, m_positions[collection]);
   }
 
   // ---- what one request changed ----
@@ -699,7 +700,10 @@ public:
         const std::string key = hexEncode(sha256(token));
         touch("verify_tokens", key);
         insert("verify_tokens", key,
-               {{"user_id", (*user)["id"]}, {"type", "recovery"}, {"redirect_to", target}, {"created_at", nowSeconds()}});
+               {{"user_id", (*user)["id"]},
+                {"type", "recovery"},
+                {"redirect_to", target},
+                {"created_at", nowSeconds()}});
         link = cloud.baseUrl() + "/auth/v1/verify?token=" + token + "&type=recovery&redirect_to=" + urlEncode(target);
       }
       mail(email, "Restablece tu contraseña",
@@ -941,20 +945,28 @@ void registerAuth(http::Server& server, Cloud& cloud) {
 }
 
 void applyAccountsEntry(Json& state, const Json& accounts) {
+  // Replay runs on one thread, before any request. Between these entries only the whole-collection "set"
+  // lines of older servers change the collections, and they come before any of them (a server that
+  // journals these entries writes no others for the accounts), so the positions stay good from line to line.
+  static std::map<std::string, Positions> positions;
   if (!accounts.is_object()) throw std::runtime_error("an accounts entry is not an object");
   for (auto c = accounts.begin(); c != accounts.end(); ++c) {
     const std::string& name = c.key();
     if (!isCollection(name) || !c->is_object()) throw std::runtime_error("an accounts entry names an unknown part");
     Json& collection = state[name];
+    if (!collection.is_object() && !collection.is_array())
+      throw std::runtime_error("an accounts entry does not fit the state");
+    std::set<std::string> gone;
     for (auto it = c->begin(); it != c->end(); ++it) {
       if (it->is_null()) {
-        putItem(collection, name, it.key(), nullptr);
+        gone.insert(it.key());
         continue;
       }
       if (!it->is_object() || (listedById(name) && (!it->contains("id") || (*it)["id"] != it.key())))
         throw std::runtime_error("an accounts entry holds a broken item");
-      putItem(collection, name, it.key(), &*it);
+      putItem(collection, name, it.key(), *it, positions[name]);
     }
+    eraseItems(collection, name, gone, positions[name]);
   }
 }
 
