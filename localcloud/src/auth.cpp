@@ -5,6 +5,7 @@
 
 #include "http.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -226,7 +227,11 @@ public:
   // Every request here holds `mu` alone. An item of the accounts is changed only after touch(), whose first
   // call for it keeps it as it was: the request's journal entry then holds what it changed, whatever the
   // size of the accounts, and a change the journal refused is undone.
-  std::map<std::string, std::map<std::string, std::optional<Json>>> m_before;
+  struct Before {
+    std::optional<Json> item;  // nothing: it was not there
+    std::size_t at = 0;        // its place in a list
+  };
+  std::map<std::string, std::map<std::string, Before>> m_before;
   std::vector<std::function<void()>> m_undoInMemory;  // changes that are never journaled (pending sign-ins)
   std::vector<std::string> m_consoleLines;             // printed once the change is on disk
   std::int64_t m_sweptAt = 0;
@@ -234,8 +239,11 @@ public:
   void touch(const std::string& collection, const std::string& key) {
     auto& items = m_before[collection];
     if (items.count(key)) return;
-    const Json* item = find(collection, key);
-    items[key] = item ? std::optional<Json>(*item) : std::nullopt;
+    Json* item = find(collection, key);
+    Before& before = items[key];
+    if (!item) return;
+    before.item = *item;
+    if (listedById(collection)) before.at = static_cast<std::size_t>(item - &cloud.state[collection][0]);
   }
 
   void touchUser(const Json& user) { touch("users", user["id"].get<std::string>()); }
@@ -255,11 +263,17 @@ public:
   void undo() {
     for (auto& [collection, items] : m_before) {
       std::set<std::string> added;
+      std::vector<Before*> removed;  // from a list: back to their places, which only appends came after
       for (auto& [key, before] : items) {
-        if (before) insert(collection, key, std::move(*before));
-        else added.insert(key);
+        if (!before.item) added.insert(key);
+        else if (listedById(collection) && !find(collection, key)) removed.push_back(&before);
+        else insert(collection, key, std::move(*before.item));
       }
       erase(collection, added);
+      std::sort(removed.begin(), removed.end(), [](const Before* a, const Before* b) { return a->at < b->at; });
+      Json& list = cloud.state[collection];
+      for (Before* b : removed)
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(b->at, list.size())), std::move(*b->item));
     }
     for (auto it = m_undoInMemory.rbegin(); it != m_undoInMemory.rend(); ++it) (*it)();
     begin();
@@ -272,7 +286,7 @@ public:
     for (auto& [collection, items] : m_before) {
       for (auto& [key, before] : items) {
         const Json* item = find(collection, key);
-        if (item ? before && *before == *item : !before) continue;
+        if (item ? before.item && *before.item == *item : !before.item) continue;
         out[collection][key] = item ? *item : Json(nullptr);
       }
     }

@@ -50,6 +50,12 @@ def journal_lines(folder):
     return lines
 
 
+def mail_to(address, days_ago):
+    sent = time.strftime("%Y-%m-%dT%H:%M:%S.000000Z", time.gmtime(time.time() - days_ago * 86400))
+    return {"id": str(uuid.uuid4()), "to": address, "subject": "Restablece tu contraseña",
+            "link": "vaderorovuz://reset-callback/?code=" + uuid.uuid4().hex, "text": "...", "sent_at": sent}
+
+
 def fill(folder):
     """Writes a file until the disk holding `folder` has no byte left."""
     fd = os.open(Path(folder) / "relleno", os.O_WRONLY | os.O_CREAT, 0o600)
@@ -127,6 +133,11 @@ class FullDiskTest(unittest.TestCase):
         rotated = cloud.call("POST", REFRESH, {"refresh_token": s["refresh_token"]}).json
         used, live = s["refresh_token"], rotated["refresh_token"]
         cloud.stop()  # the data file holds the teacher; no journal is left open
+        # Two mails old enough to be dropped by the first change, and a new one: a refused change keeps them all,
+        # in their order.
+        state = json.loads(data.read_text())
+        state["mails"] = [mail_to(email, days_ago) for days_ago in (9, 8, 0)]
+        data.write_text(json.dumps(state))
 
         cloud = start_full(data)
         mails = cloud.call("GET", "/mailbox.json", key=None).json
@@ -173,7 +184,8 @@ class FullDiskTest(unittest.TestCase):
             self.assertEqual(back.status, 200, "the refused password change came back after the restart")
             self.assertEqual(cloud.call("POST", REFRESH, {"refresh_token": live}).status, 200,
                              "a refused refresh, reuse or sign-out ended the session")
-            self.assertEqual(cloud.call("GET", "/mailbox.json", key=None).json, mails)
+            self.assertEqual(cloud.call("GET", "/mailbox.json", key=None).json, mails[:1],
+                             "the first change once there was room dropped the old mails")
             newcomer_in = cloud.call("POST", SIGN_IN, {"email": newcomer, "password": PASSWORD})
             self.assertEqual(newcomer_in.status, 200)
             rows = cloud.call("GET", "/rest/v1/centros_trabajo?select=id", token=newcomer_in.json["access_token"])
@@ -314,9 +326,7 @@ class JournalTest(unittest.TestCase):
             a = cloud.sign_up("antigua")
             cloud.stop()
             state = json.loads(data.read_text())
-            mail = {"id": str(uuid.uuid4()), "to": a["user"]["email"], "subject": "Restablece tu contraseña",
-                    "link": "vaderorovuz://reset-callback/?code=x", "text": "...",
-                    "sent_at": time.strftime("%Y-%m-%dT%H:%M:%S.000000Z", time.gmtime(time.time() - 3600))}
+            mail = mail_to(a["user"]["email"], 0)
             whole = {k: state[k] for k in ("users", "sessions", "refresh_tokens", "flow_states", "verify_tokens")}
             whole["mails"] = [mail]
             Path(f"{data}.journal-{state['journal']}").write_text(json.dumps({"set": whole}) + "\n")
