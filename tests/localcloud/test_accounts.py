@@ -81,11 +81,14 @@ class FullDiskTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             disk = Path(tmp) / "disk"
             disk.mkdir()
-            mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", str(disk)],
-                                     capture_output=True, text=True)
-            if mounted.returncode != 0:
-                self.skipTest("no tmpfs can be mounted here (" + mounted.stderr.strip() +
-                              "); test_past_a_file_size_limit covers the same")
+            try:
+                mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", str(disk)],
+                                         capture_output=True, text=True)
+                refusal = mounted.stderr.strip() if mounted.returncode else None
+            except OSError as e:
+                refusal = str(e)
+            if refusal is not None:
+                self.skipTest("no tmpfs can be mounted here (" + refusal + "); test_past_a_file_size_limit covers the same")
             try:
                 self.check(disk, lambda data: self.start_then_fill(data, disk),
                            make_room=lambda: (disk / "relleno").unlink())
@@ -107,7 +110,7 @@ class FullDiskTest(unittest.TestCase):
         # Started through a shell that ignores SIGXFSZ (the exec keeps that), so that a write past the limit
         # fails the way a full disk makes it fail instead of ending the server.
         shim = data.parent / "sin-senal.sh"
-        shim.write_text('#!/bin/sh\ntrap "" XFSZ\nexec "$0.real" "$@"\n'.replace("$0.real", lc.SERVER))
+        shim.write_text(f'#!/bin/sh\ntrap "" XFSZ\nexec "{lc.SERVER}" "$@"\n')
         shim.chmod(0o700)
         server, lc.SERVER = lc.SERVER, str(shim)
         try:
