@@ -7,6 +7,9 @@ sends the whole year in one request, as the app's sync does for one record key. 
 ten of their own rows again and again from another process. The server keeps its data file in a temporary folder
 (every answer waits for the disk, as when the app runs against it).
 
+Then, on a server of its own, one teacher refreshes their session 4,000 times in a row (the app refreshes once an
+hour): a refresh after them costs what one of the first ones cost.
+
 usage: bench_localcloud.py PATH/TO/plumaris-localcloud [--timeout SECONDS]
 """
 import argparse
@@ -111,6 +114,44 @@ def upload(client, token, bodies):
     return start, time.monotonic()
 
 
+def timed_refreshes(client, token, count):
+    times = []
+    for _ in range(count):
+        start = time.monotonic()
+        status, body = client.call("POST", "/auth/v1/token?grant_type=refresh_token",
+                                   json.dumps({"refresh_token": token}))
+        times.append(time.monotonic() - start)
+        if status != 200:
+            sys.exit(f"refresh refused: {status} {body[:200]!r}")
+        token = json.loads(body)["refresh_token"]
+    return token, sorted(times)
+
+
+def refresh_after_many(server, timeout, many=4000, sample=200):
+    with tempfile.TemporaryDirectory() as tmp:
+        proc, port = start_server(server, Path(tmp) / "cloud.json")
+        try:
+            client = Client(port, timeout)
+            email = f"sesion.{uuid.uuid4().hex[:8]}@escuela.example.mx"
+            status, body = client.call("POST", "/auth/v1/signup", json.dumps({"email": email, "password": "clave-segura-1"}))
+            if status != 200:
+                sys.exit(f"sign-up refused: {status} {body[:200]!r}")
+            token, first = timed_refreshes(client, json.loads(body)["refresh_token"], sample)
+            token, _ = timed_refreshes(client, token, many - sample)
+            _, after = timed_refreshes(client, token, sample)
+        finally:
+            proc.terminate()
+            proc.wait(timeout=30)
+            proc.stdout.close()
+
+    def ms(times, q):
+        return times[min(len(times) - 1, int(q * len(times)))] * 1000
+
+    print(f"  refresh of one teacher's session: the first {sample}: median {ms(first, 0.5):.2f} ms, "
+          f"worst {ms(first, 1):.2f} ms; after {many:,} refreshes: median {ms(after, 0.5):.2f} ms, "
+          f"worst {ms(after, 1):.2f} ms")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("server")
@@ -167,6 +208,7 @@ def main():
             proc.terminate()
             proc.wait(timeout=30)
             proc.stdout.close()
+    refresh_after_many(args.server, args.timeout)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,13 @@
 
 #include "http.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
 #include <regex>
+#include <set>
+#include <unordered_map>
 
 namespace localcloud {
 
@@ -15,12 +21,120 @@ constexpr std::int64_t kOauthCodeSeconds = 300;
 constexpr std::int64_t kRecoveryCodeSeconds = 3600;
 constexpr std::size_t kMinPasswordLength = 6;
 
+// How long what only grows is kept. A used refresh token is remembered for a week: a second use within it
+// ends the session (it may have been stolen); after it the token is unknown. A session that no refresh
+// token renewed for 90 days ends (it outlasts the summer holidays). Mails stay a week in the mailbox; codes
+// and links twice their life, so that a late one is still told that it expired.
+constexpr std::int64_t kDay = 24 * 3600;
+constexpr std::int64_t kUsedRefreshTokenSeconds = 7 * kDay;
+constexpr std::int64_t kIdleSessionSeconds = 90 * kDay;
+constexpr std::int64_t kMailSeconds = 7 * kDay;
+// The aged items are looked for at most this often, by a request that changes the accounts anyway.
+constexpr std::int64_t kSweepSeconds = 60;
+
+// The accounts' collections a journal entry may name. Users and mails are lists, their items named by
+// their "id"; the others are objects.
+constexpr const char* kCollections[] = {"users", "sessions", "refresh_tokens", "flow_states", "verify_tokens", "mails"};
+
+bool isCollection(const std::string& name) {
+  for (const char* c : kCollections)
+    if (name == c) return true;
+  return false;
+}
+
+bool listedById(const std::string& collection) { return collection == "users" || collection == "mails"; }
+
+// The state is an ordered_json, whose objects find a key by walking their members, while the accounts'
+// objects grow with every refresh and sign-in. They are found through these positions instead, each one
+// checked where it is used, and all taken anew when the object is another or its size changed behind them.
+// Every change of an accounts object goes through them or through forget().
+class Positions {
+public:
+  Json* find(Json::object_t& object, const std::string& key) {
+    for (int pass = 0; pass < 2; ++pass) {
+      if (m_of != &object || m_size != object.size()) {
+        m_at.clear();
+        std::size_t i = 0;
+        for (const auto& member : object) m_at.emplace(member.first, i++);
+        m_of = &object;
+        m_size = object.size();
+      }
+      const auto it = m_at.find(key);
+      if (it == m_at.end()) return nullptr;
+      auto& member = *(object.begin() + static_cast<std::ptrdiff_t>(it->second));
+      if (member.first == key) return &member.second;
+      m_of = nullptr;
+    }
+    return nullptr;
+  }
+
+  // Replaces the item, or puts it in at the end.
+  Json& put(Json::object_t& object, const std::string& key, Json value) {
+    if (Json* item = find(object, key)) return *item = std::move(value);
+    object.emplace_back(key, std::move(value));  // find() has just looked the key up
+    m_at[key] = object.size() - 1;
+    m_size = object.size();
+    return object.back().second;
+  }
+
+  void forget() { m_of = nullptr; }
+
+private:
+  const Json::object_t* m_of = nullptr;
+  std::size_t m_size = 0;
+  std::unordered_map<std::string, std::size_t> m_at;
+};
+
+Json* itemOf(Json& collection, const std::string& name, const std::string& key, Positions& positions) {
+  if (listedById(name)) {
+    for (Json& item : collection)
+      if (item.is_object() && item.contains("id") && item["id"] == key) return &item;
+    return nullptr;
+  }
+  return positions.find(collection.get_ref<Json::object_t&>(), key);
+}
+
+// Replaces an item or puts it in (at the end).
+Json& putItem(Json& collection, const std::string& name, const std::string& key, Json value, Positions& positions) {
+  if (!listedById(name)) return positions.put(collection.get_ref<Json::object_t&>(), key, std::move(value));
+  if (Json* item = itemOf(collection, name, key, positions)) return *item = std::move(value);
+  collection.push_back(std::move(value));
+  return collection.back();
+}
+
+// Takes the items out in one pass over the collection.
+void eraseItems(Json& collection, const std::string& name, const std::set<std::string>& keys, Positions& positions) {
+  if (keys.empty()) return;
+  Json kept = listedById(name) ? Json::array() : Json::object();
+  if (listedById(name)) {
+    for (Json& item : collection)
+      if (!(item.is_object() && item.contains("id") && item["id"].is_string() &&
+            keys.count(item["id"].get<std::string>())))
+        kept.push_back(std::move(item));
+  } else {
+    auto& to = kept.get_ref<Json::object_t&>();
+    for (auto& member : collection.get_ref<Json::object_t&>())
+      if (!keys.count(member.first)) to.emplace_back(member.first, std::move(member.second));
+  }
+  collection = std::move(kept);
+  positions.forget();
+}
+
+bool utf8Fields(const std::multimap<std::string, std::string>& fields) {
+  for (const auto& [k, v] : fields)
+    if (!validUtf8(k) || !validUtf8(v)) return false;
+  return true;
+}
+
 struct AuthError {
   int status;
   std::string code;
   std::string msg;
   Json extra = Json::object();
 };
+
+// The data file keeps text as JSON, which holds UTF-8 only.
+const AuthError kNotUtf8{400, "validation_failed", "Unable to read the request: its text is not valid UTF-8"};
 
 void sendAuthError(const http::Request& req, http::Response& res, const AuthError& e) {
   Json body = Json::object();
@@ -42,8 +156,13 @@ void sendAuthError(const http::Request& req, http::Response& res, const AuthErro
 bool parseBody(const http::Request& req, Json& out, AuthError& err) {
   const std::string type = headerLower(req, "Content-Type");
   if (type.rfind("application/x-www-form-urlencoded", 0) == 0) {
+    const auto fields = parseQuery(req.body);
+    if (!utf8Fields(fields)) {
+      err = kNotUtf8;
+      return false;
+    }
     out = Json::object();
-    for (const auto& [k, v] : parseQuery(req.body)) out[k] = v;
+    for (const auto& [k, v] : fields) out[k] = v;
     return true;
   }
   if (req.body.empty()) {
@@ -88,6 +207,160 @@ public:
   explicit Auth(Cloud& c) : cloud(c) {}
   Cloud& cloud;
 
+  // ---- the accounts' collections ----
+  // Every change of them goes through find(), insert() and erase() (replay at start comes before any request).
+  std::map<std::string, Positions> m_positions;
+
+  Json* find(const std::string& collection, const std::string& key) {
+    return itemOf(cloud.state[collection], collection, key, m_positions[collection]);
+  }
+
+  Json& insert(const std::string& collection, const std::string& key, Json value) {
+    return putItem(cloud.state[collection], collection, key, std::move(value), m_positions[collection]);
+  }
+
+  void erase(const std::string& collection, const std::set<std::string>& keys) {
+    eraseItems(cloud.state[collection], collection, keys, m_positions[collection]);
+  }
+
+  // ---- what one request changed ----
+  // Every request here holds `mu` alone. An item of the accounts is changed only after touch(), whose first
+  // call for it keeps it as it was: the request's journal entry then holds what it changed, whatever the
+  // size of the accounts, and a change the journal refused is undone.
+  struct Before {
+    std::optional<Json> item;  // nothing: it was not there
+    std::size_t at = 0;        // its place in a list
+  };
+  std::map<std::string, std::map<std::string, Before>> m_before;
+  std::vector<std::function<void()>> m_undoInMemory;  // changes that are never journaled (pending sign-ins)
+  std::vector<std::string> m_consoleLines;             // printed once the change is on disk
+  std::int64_t m_sweptAt = 0;
+
+  void touch(const std::string& collection, const std::string& key) {
+    auto& items = m_before[collection];
+    if (items.count(key)) return;
+    Json* item = find(collection, key);
+    Before& before = items[key];
+    if (!item) return;
+    before.item = *item;
+    if (listedById(collection)) before.at = static_cast<std::size_t>(item - &cloud.state[collection][0]);
+  }
+
+  void touchUser(const Json& user) { touch("users", user["id"].get<std::string>()); }
+
+  // touch() and erase() in one.
+  void drop(const std::string& collection, const std::set<std::string>& keys) {
+    for (const std::string& key : keys) touch(collection, key);
+    erase(collection, keys);
+  }
+
+  void begin() {
+    m_before.clear();
+    m_undoInMemory.clear();
+    m_consoleLines.clear();
+  }
+
+  void undo() {
+    for (auto& [collection, items] : m_before) {
+      std::set<std::string> added;
+      std::vector<Before*> removed;  // from a list: back to their places, which only appends came after
+      for (auto& [key, before] : items) {
+        if (!before.item) added.insert(key);
+        else if (listedById(collection) && !find(collection, key)) removed.push_back(&before);
+        else insert(collection, key, std::move(*before.item));
+      }
+      erase(collection, added);
+      std::sort(removed.begin(), removed.end(), [](const Before* a, const Before* b) { return a->at < b->at; });
+      Json& list = cloud.state[collection];
+      for (Before* b : removed)
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(b->at, list.size())), std::move(*b->item));
+    }
+    for (auto it = m_undoInMemory.rbegin(); it != m_undoInMemory.rend(); ++it) (*it)();
+    begin();
+  }
+
+  // What the request changed, as the "accounts" member of a journal line: for each collection, the items
+  // as they are now, null for one taken out. Empty when nothing differs from before.
+  Json changes() {
+    Json out = Json::object();
+    for (auto& [collection, items] : m_before) {
+      for (auto& [key, before] : items) {
+        const Json* item = find(collection, key);
+        if (item ? before.item && *before.item == *item : !before.item) continue;
+        out[collection][key] = item ? *item : Json(nullptr);
+      }
+    }
+    return out;
+  }
+
+  // After the request's own work, with `mu` still held: journals its change (with what has aged out, when it
+  // is time to look), or undoes it and answers 503, which the app's client retries (a 4xx would end its
+  // session). Returns the position the answer waits for once `mu` is let go.
+  std::uint64_t finish(const http::Request& req, http::Response& res) {
+    if (m_before.empty() && m_undoInMemory.empty()) return cloud.appended();
+    Json change = changes();
+    if (change.empty()) {
+      begin();
+      return cloud.appended();
+    }
+    const std::int64_t now = nowSeconds();
+    const bool sweeping = now - m_sweptAt >= kSweepSeconds;
+    if (sweeping) {
+      dropAged(now);
+      change = changes();
+    }
+    if (const auto position = cloud.append("{\"accounts\":" + dumpJson(change) + "}")) {
+      if (sweeping) m_sweptAt = now;
+      m_before.clear();
+      m_undoInMemory.clear();
+      return *position;
+    }
+    undo();
+    res = http::Response();
+    sendAuthError(req, res,
+                  {503, "unexpected_failure", "The local cloud could not write its data file; nothing was changed"});
+    return cloud.appended();
+  }
+
+  std::vector<std::string> takeConsoleLines() { return std::exchange(m_consoleLines, {}); }
+
+  // Used refresh tokens, idle sessions, old mails, and codes and links well past their life.
+  void dropAged(std::int64_t now) {
+    std::set<std::string> idle, gone;
+    for (auto it = cloud.state["sessions"].begin(); it != cloud.state["sessions"].end(); ++it)
+      if (now - lastUse(*it) > kIdleSessionSeconds) idle.insert(it.key());
+    drop("sessions", idle);
+    for (auto it = cloud.state["refresh_tokens"].begin(); it != cloud.state["refresh_tokens"].end(); ++it)
+      if (idle.count(it->value("session_id", std::string())) || usedLongAgo(*it, now)) gone.insert(it.key());
+    drop("refresh_tokens", std::exchange(gone, {}));
+    for (auto it = cloud.state["flow_states"].begin(); it != cloud.state["flow_states"].end(); ++it) {
+      const std::int64_t life =
+          (*it)["authentication_method"] == "recovery" ? kRecoveryCodeSeconds : kOauthCodeSeconds;
+      if (now - it->value("created_at", std::int64_t{0}) > 2 * life) gone.insert(it.key());
+    }
+    drop("flow_states", std::exchange(gone, {}));
+    for (auto it = cloud.state["verify_tokens"].begin(); it != cloud.state["verify_tokens"].end(); ++it)
+      if (now - it->value("created_at", std::int64_t{0}) > 2 * kRecoveryCodeSeconds) gone.insert(it.key());
+    drop("verify_tokens", std::exchange(gone, {}));
+    // Mails come in the order they were sent, and the fixed-width UTC time sorts as text.
+    const std::string oldest = formatUtcMicros((now - kMailSeconds) * 1000000);
+    for (const Json& m : cloud.state["mails"]) {
+      if (!m.is_object() || !m.contains("id") || !m["id"].is_string() || !(m.value("sent_at", oldest) < oldest)) break;
+      gone.insert(m["id"].get<std::string>());
+    }
+    drop("mails", gone);
+  }
+
+  static std::int64_t lastUse(const Json& session) {
+    return session.value("refreshed_at", session.value("created_at", std::int64_t{0}));
+  }
+
+  // A token used so long ago that it counts as unknown, also before the sweep takes it out.
+  static bool usedLongAgo(const Json& token, std::int64_t now) {
+    if (!token.value("revoked", false)) return false;
+    return now - token.value("revoked_at", token.value("created_at", std::int64_t{0})) > kUsedRefreshTokenSeconds;
+  }
+
   Json* userByEmail(const std::string& email) {
     for (Json& u : cloud.users())
       if (u["email"] == email) return &u;
@@ -104,6 +377,7 @@ public:
     const std::int64_t now = nowMicros();
     Json u = Json::object();
     u["id"] = uuid4();
+    touchUser(u);
     u["email"] = email;
     u["encrypted_password"] = passwordHash;
     u["email_confirmed_at"] = now;
@@ -119,6 +393,7 @@ public:
   void addIdentity(Json& user, const std::string& provider, Json identityData) {
     for (const Json& i : user["identities"])
       if (i["provider"] == provider) return;
+    touchUser(user);
     const std::int64_t now = nowMicros();
     Json i = Json::object();
     i["identity_id"] = uuid4();
@@ -177,15 +452,18 @@ public:
 
   std::string newRefreshToken(const std::string& sessionId, const std::string& userId) {
     const std::string token = randomToken(24);
-    cloud.state["refresh_tokens"][hexEncode(sha256(token))] = {
-        {"session_id", sessionId}, {"user_id", userId}, {"revoked", false}, {"created_at", nowSeconds()}};
+    const std::string key = hexEncode(sha256(token));
+    touch("refresh_tokens", key);
+    insert("refresh_tokens", key,
+           {{"session_id", sessionId}, {"user_id", userId}, {"revoked", false}, {"created_at", nowSeconds()}});
     return token;
   }
 
   Json sessionJson(Json& user, const std::string& sessionId, const std::string& refreshToken) {
     const std::int64_t iat = nowSeconds();
     const std::int64_t exp = iat + cloud.opt.jwtExpiry;
-    const Json& session = cloud.state["sessions"][sessionId];
+    const Json* found = find("sessions", sessionId);
+    const Json session = found ? *found : Json::object();
     const Json full = userJson(user);
     Json claims = Json::object();
     claims["iss"] = cloud.baseUrl() + "/auth/v1";
@@ -215,41 +493,33 @@ public:
 
   Json startSession(Json& user, const std::string& method) {
     const std::string sessionId = uuid4();
-    cloud.state["sessions"][sessionId] = {
-        {"user_id", user["id"]}, {"method", method}, {"created_at", nowSeconds()}};
+    touch("sessions", sessionId);
+    touchUser(user);
+    insert("sessions", sessionId, {{"user_id", user["id"]}, {"method", method}, {"created_at", nowSeconds()}});
     user["last_sign_in_at"] = nowMicros();
     return sessionJson(user, sessionId, newRefreshToken(sessionId, user["id"].get<std::string>()));
   }
 
   void endSession(const std::string& sessionId) {
-    cloud.state["sessions"].erase(sessionId);
-    Json& tokens = cloud.state["refresh_tokens"];
-    for (auto it = tokens.begin(); it != tokens.end();) {
-      if ((*it)["session_id"] == sessionId) it = tokens.erase(it);
-      else ++it;
-    }
+    drop("sessions", {sessionId});
+    std::set<std::string> gone;
+    for (auto it = cloud.state["refresh_tokens"].begin(); it != cloud.state["refresh_tokens"].end(); ++it)
+      if ((*it)["session_id"] == sessionId) gone.insert(it.key());
+    drop("refresh_tokens", gone);
   }
 
   std::string newFlowState(const std::string& userId, const std::string& challenge, const std::string& method,
                            const std::string& authMethod) {
     const std::string code = uuid4();
-    cloud.state["flow_states"][hexEncode(sha256(code))] = {{"user_id", userId},
-                                                           {"code_challenge", challenge},
-                                                           {"code_challenge_method", toLower(method)},
-                                                           {"authentication_method", authMethod},
-                                                           {"created_at", nowSeconds()}};
+    const std::string key = hexEncode(sha256(code));
+    touch("flow_states", key);
+    insert("flow_states", key,
+           {{"user_id", userId},
+            {"code_challenge", challenge},
+            {"code_challenge_method", toLower(method)},
+            {"authentication_method", authMethod},
+            {"created_at", nowSeconds()}});
     return code;
-  }
-
-  void dropStaleFlowStates() {
-    Json& flows = cloud.state["flow_states"];
-    const std::int64_t now = nowSeconds();
-    for (auto it = flows.begin(); it != flows.end();) {
-      const std::int64_t life =
-          (*it)["authentication_method"] == "recovery" ? kRecoveryCodeSeconds : kOauthCodeSeconds;
-      if (now - (*it)["created_at"].get<std::int64_t>() > 2 * life) it = flows.erase(it);
-      else ++it;
-    }
   }
 
   // The signed-in user of an /auth/v1 request; the session must still exist.
@@ -276,7 +546,7 @@ public:
         return false;
     }
     sessionId = claims.value("session_id", std::string());
-    if (sessionId.empty() || !cloud.state["sessions"].contains(sessionId)) {
+    if (sessionId.empty() || !find("sessions", sessionId)) {
       sendAuthError(req, res, {403, "session_not_found", "Session from session_id claim in JWT does not exist"});
       return false;
     }
@@ -288,23 +558,6 @@ public:
     return true;
   }
 
-  // The accounts' part of the state, whole: small beside the tables, and each entry stands on its own, so a
-  // write that failed is made good by the next one.
-  void persist() {
-    std::string entry = "{\"set\":{";
-    const char* sep = "";
-    for (const char* key : {"users", "sessions", "refresh_tokens", "flow_states", "verify_tokens", "mails"}) {
-      entry += sep;
-      entry += '"';
-      entry += key;
-      entry += "\":";
-      entry += dumpJson(cloud.state[key]);
-      sep = ",";
-    }
-    entry += "}}";
-    if (!cloud.commit(entry)) cloud.console("⚠️ the change is kept in memory only");
-  }
-
   void mail(const std::string& to, const std::string& subject, const std::string& link, const std::string& text) {
     Json m = Json::object();
     m["id"] = uuid4();
@@ -313,8 +566,10 @@ public:
     m["link"] = link;
     m["text"] = text;
     m["sent_at"] = formatUtcMicros(nowMicros());
-    cloud.state["mails"].push_back(std::move(m));
-    cloud.console("📧 Correo para " + to + ": " + subject + "\n    " + link);
+    const std::string id = m["id"].get<std::string>();
+    touch("mails", id);
+    insert("mails", id, std::move(m));
+    m_consoleLines.push_back("📧 Correo para " + to + ": " + subject + "\n    " + link);
   }
 
   // ---- endpoints ----
@@ -336,7 +591,6 @@ public:
     Json& user = createUser(email, hashPassword(password), body.contains("data") ? body["data"] : Json::object());
     addIdentity(user, "email", Json::object({{"sub", user["id"]}}));
     const Json session = startSession(user, "password");
-    persist();
     sendJson(res, 200, session);
   }
 
@@ -359,7 +613,6 @@ public:
     if (!user || stored.empty() || !verifyPassword(password, stored))
       return sendAuthError(req, res, {400, "invalid_credentials", "Invalid login credentials"});
     const Json session = startSession(*user, "password");
-    persist();
     sendJson(res, 200, session);
   }
 
@@ -367,24 +620,30 @@ public:
     const std::string presented = str(body, "refresh_token");
     if (presented.empty())
       return sendAuthError(req, res, {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
-    Json& tokens = cloud.state["refresh_tokens"];
     const std::string key = hexEncode(sha256(presented));
-    if (!tokens.contains(key))
+    const std::int64_t now = nowSeconds();
+    // A token used too long ago is unknown, whether or not the sweep has taken it out yet.
+    const Json* found = find("refresh_tokens", key);
+    if (!found || usedLongAgo(*found, now))
       return sendAuthError(req, res, {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
-    Json record = tokens[key];
+    const Json record = *found;
     const std::string sessionId = record["session_id"].get<std::string>();
     if (record["revoked"].get<bool>()) {
       // A refresh token used twice may have been stolen: the whole session ends.
       endSession(sessionId);
-      persist();
       return sendAuthError(req, res, {400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"});
     }
     Json* user = userById(record["user_id"].get<std::string>());
-    if (!user || !cloud.state["sessions"].contains(sessionId))
+    const Json* live = find("sessions", sessionId);
+    if (!user || !live || now - lastUse(*live) > kIdleSessionSeconds)
       return sendAuthError(req, res, {400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
-    tokens[key]["revoked"] = true;
+    touch("refresh_tokens", key);
+    Json& used = *find("refresh_tokens", key);
+    used["revoked"] = true;
+    used["revoked_at"] = now;
+    touch("sessions", sessionId);
+    (*find("sessions", sessionId))["refreshed_at"] = now;
     const Json session = sessionJson(*user, sessionId, newRefreshToken(sessionId, record["user_id"].get<std::string>()));
-    persist();
     sendJson(res, 200, session);
   }
 
@@ -394,15 +653,14 @@ public:
     if (code.empty() || verifier.empty())
       return sendAuthError(req, res, {400, "validation_failed",
                                       "invalid request: both auth code and code verifier should be non-empty"});
-    Json& flows = cloud.state["flow_states"];
     const std::string key = hexEncode(sha256(code));
-    if (!flows.contains(key))
+    const Json* found = find("flow_states", key);
+    if (!found)
       return sendAuthError(req, res, {404, "flow_state_not_found", "invalid flow state, no valid flow state found"});
-    const Json flow = flows[key];
+    const Json flow = *found;
     const std::int64_t life = flow["authentication_method"] == "recovery" ? kRecoveryCodeSeconds : kOauthCodeSeconds;
     if (nowSeconds() - flow["created_at"].get<std::int64_t>() > life) {
-      flows.erase(key);
-      persist();
+      drop("flow_states", {key});
       return sendAuthError(req, res, {422, "flow_state_expired", "invalid flow state, flow state has expired"});
     }
     const std::string method = flow["code_challenge_method"].get<std::string>();
@@ -412,13 +670,9 @@ public:
       return sendAuthError(req, res,
                            {403, "bad_code_verifier", "code challenge does not match previously saved code verifier"});
     Json* user = userById(flow["user_id"].get<std::string>());
-    flows.erase(key);  // a code is good for one exchange only
-    if (!user) {
-      persist();
-      return sendAuthError(req, res, {404, "user_not_found", "User not found"});
-    }
+    drop("flow_states", {key});  // a code is good for one exchange only
+    if (!user) return sendAuthError(req, res, {404, "user_not_found", "User not found"});
     const Json session = startSession(*user, flow["authentication_method"].get<std::string>());
-    persist();
     sendJson(res, 200, session);
   }
 
@@ -454,41 +708,39 @@ public:
     if (user) {  // an unknown address gets the same answer, so addresses cannot be probed
       std::string link;
       if (!challenge.empty()) {
-        dropStaleFlowStates();
         link = appendQuery(target, "code=" + newFlowState((*user)["id"].get<std::string>(), challenge, method, "recovery"));
       } else {
         const std::string token = randomToken(32);
-        cloud.state["verify_tokens"][hexEncode(sha256(token))] = {
-            {"user_id", (*user)["id"]}, {"type", "recovery"}, {"redirect_to", target}, {"created_at", nowSeconds()}};
+        const std::string key = hexEncode(sha256(token));
+        touch("verify_tokens", key);
+        insert("verify_tokens", key,
+               {{"user_id", (*user)["id"]},
+                {"type", "recovery"},
+                {"redirect_to", target},
+                {"created_at", nowSeconds()}});
         link = cloud.baseUrl() + "/auth/v1/verify?token=" + token + "&type=recovery&redirect_to=" + urlEncode(target);
       }
       mail(email, "Restablece tu contraseña",
            link, "Recibimos una solicitud para restablecer la contraseña de tu cuenta. Abre este enlace: " + link);
-      persist();
     }
     sendJson(res, 200, Json::object());
   }
 
   void verify(const http::Request& req, http::Response& res) {
     const std::string token = queryParam(req, "token");
-    Json& tokens = cloud.state["verify_tokens"];
     const std::string key = hexEncode(sha256(token));
     std::string target = cloud.allowedRedirect(queryParam(req, "redirect_to"));
-    if (token.empty() || !tokens.contains(key) ||
-        nowSeconds() - tokens[key]["created_at"].get<std::int64_t>() > kRecoveryCodeSeconds) {
+    const Json* found = token.empty() ? nullptr : find("verify_tokens", key);
+    if (!found || nowSeconds() - (*found)["created_at"].get<std::int64_t>() > kRecoveryCodeSeconds) {
       return redirect(res, target + "#error=access_denied&error_code=otp_expired&error_description=" +
                                urlEncode("Email link is invalid or has expired"));
     }
-    const Json record = tokens[key];
-    tokens.erase(key);
+    const Json record = *found;
+    drop("verify_tokens", {key});
     Json* user = userById(record["user_id"].get<std::string>());
-    if (!user) {
-      persist();
-      return redirect(res, target + "#error=access_denied&error_code=user_not_found");
-    }
+    if (!user) return redirect(res, target + "#error=access_denied&error_code=user_not_found");
     target = record["redirect_to"].get<std::string>();
     const Json s = startSession(*user, record["type"].get<std::string>());
-    persist();
     redirect(res, target + "#access_token=" + s["access_token"].get<std::string>() +
                       "&expires_at=" + std::to_string(s["expires_at"].get<std::int64_t>()) +
                       "&expires_in=" + std::to_string(cloud.opt.jwtExpiry) +
@@ -543,6 +795,7 @@ public:
 
   void googleStandin(const http::Request& req, http::Response& res) {
     const auto form = parseQuery(req.body);
+    if (!utf8Fields(form)) return sendAuthError(req, res, kNotUtf8);
     auto field = [&](const char* k) {
       const auto it = form.find(k);
       return it == form.end() ? std::string() : it->second;
@@ -564,8 +817,10 @@ public:
     }
     const Cloud::PendingAuthorize pending = pendingIt->second;
     cloud.pendingAuthorize.erase(pendingIt);
+    m_undoInMemory.push_back([this, state = field("state"), pending] { cloud.pendingAuthorize[state] = pending; });
     Json* user = userByEmail(email);
     if (!user) user = &createUser(email, std::string(), Json::object());
+    touchUser(*user);
     Json identity = Json::object();
     identity["sub"] = "10" + hexEncode(sha256(email)).substr(0, 19);  // a stable stand-in account number
     const std::string name = trim(field("name"));
@@ -574,14 +829,11 @@ public:
     addIdentity(*user, "google", identity);
     (*user)["updated_at"] = nowMicros();
     if (!pending.codeChallenge.empty()) {
-      dropStaleFlowStates();
       const std::string code =
           newFlowState((*user)["id"].get<std::string>(), pending.codeChallenge, pending.codeChallengeMethod, "oauth");
-      persist();
       return redirect(res, appendQuery(pending.redirectTo, "code=" + code));
     }
     const Json s = startSession(*user, "oauth");
-    persist();
     redirect(res, pending.redirectTo + "#access_token=" + s["access_token"].get<std::string>() +
                       "&expires_at=" + std::to_string(s["expires_at"].get<std::int64_t>()) +
                       "&expires_in=" + std::to_string(cloud.opt.jwtExpiry) +
@@ -603,8 +855,10 @@ public:
     Json body;
     AuthError err;
     if (!parseBody(req, body, err)) return sendAuthError(req, res, err);
-    if (body.contains("password") && body["password"].is_string()) {
-      const std::string password = body["password"].get<std::string>();
+    // Everything is checked before anything changes: a refused request keeps nothing of itself.
+    const bool newPassword = body.contains("password") && body["password"].is_string();
+    const std::string password = newPassword ? body["password"].get<std::string>() : std::string();
+    if (newPassword) {
       if (password.size() < kMinPasswordLength)
         return sendAuthError(req, res, {422, "weak_password", "Password should be at least 6 characters.",
                                         {{"weak_password", {{"reasons", {"length"}}}}}});
@@ -612,23 +866,26 @@ public:
       if (!stored.empty() && verifyPassword(password, stored))
         return sendAuthError(req, res,
                              {422, "same_password", "New password should be different from the old password."});
-      (*user)["encrypted_password"] = hashPassword(password);
-      if (user->contains("identities")) addIdentity(*user, "email", Json::object({{"sub", (*user)["id"]}}));
     }
-    if (body.contains("email") && body["email"].is_string()) {
-      const std::string email = toLower(trim(body["email"].get<std::string>()));
+    const bool newEmail = body.contains("email") && body["email"].is_string();
+    const std::string email = newEmail ? toLower(trim(body["email"].get<std::string>())) : std::string();
+    if (newEmail) {
       if (!validEmail(email))
         return sendAuthError(req, res, {400, "validation_failed", "Unable to validate email address: invalid format"});
       Json* other = userByEmail(email);
       if (other && other != user)
         return sendAuthError(req, res,
                              {422, "email_exists", "A user with this email address has already been registered"});
-      (*user)["email"] = email;
     }
+    touchUser(*user);
+    if (newPassword) {
+      (*user)["encrypted_password"] = hashPassword(password);
+      if (user->contains("identities")) addIdentity(*user, "email", Json::object({{"sub", (*user)["id"]}}));
+    }
+    if (newEmail) (*user)["email"] = email;
     if (body.contains("data") && body["data"].is_object())
       for (auto it = body["data"].begin(); it != body["data"].end(); ++it) (*user)["user_metadata"][it.key()] = it.value();
     (*user)["updated_at"] = nowMicros();
-    persist();
     sendJson(res, 200, userJson(*user));
   }
 
@@ -648,7 +905,6 @@ public:
         ending.push_back(it.key());
     }
     for (const std::string& s : ending) endSession(s);
-    persist();
     res.status = 204;
   }
 
@@ -665,10 +921,26 @@ public:
 
 void registerAuth(http::Server& server, Cloud& cloud) {
   auto auth = std::make_shared<Auth>(cloud);
+  // Each request holds `mu` alone while it works and journals, and answers once that is on disk, after letting
+  // go of `mu` so that readers do not wait for the disk.
   auto locked = [auth](void (Auth::*method)(const http::Request&, http::Response&)) {
     return [auth, method](const http::Request& req, http::Response& res) {
-      std::lock_guard<std::shared_mutex> lock(auth->cloud.mu);
-      ((*auth).*method)(req, res);
+      std::unique_lock lock(auth->cloud.mu);
+      std::uint64_t position = 0;
+      auth->begin();
+      try {
+        // Query values such as redirect_to and code_challenge are kept.
+        if (!utf8Fields(req.params)) sendAuthError(req, res, kNotUtf8);
+        else ((*auth).*method)(req, res);
+        position = auth->finish(req, res);
+      } catch (...) {
+        auth->undo();
+        throw;
+      }
+      const std::vector<std::string> lines = auth->takeConsoleLines();
+      lock.unlock();
+      auth->cloud.flush(position);
+      for (const std::string& line : lines) auth->cloud.console(line);
     };
   };
   server.Post("/auth/v1/signup", locked(&Auth::signup));
@@ -686,8 +958,30 @@ void registerAuth(http::Server& server, Cloud& cloud) {
   });
 }
 
-void applyAccountsEntry(Json& /*state*/, const Json& /*accounts*/) {
-  throw std::runtime_error("a journal entry of an unknown kind");
+void applyAccountsEntry(Json& state, const Json& accounts) {
+  // Replay runs on one thread, before any request. Between these entries only the whole-collection "set"
+  // lines of older servers change the collections, and they come before any of them (a server that
+  // journals these entries writes no others for the accounts), so the positions stay good from line to line.
+  static std::map<std::string, Positions> positions;
+  if (!accounts.is_object()) throw std::runtime_error("an accounts entry is not an object");
+  for (auto c = accounts.begin(); c != accounts.end(); ++c) {
+    const std::string& name = c.key();
+    if (!isCollection(name) || !c->is_object()) throw std::runtime_error("an accounts entry names an unknown part");
+    Json& collection = state[name];
+    if (!collection.is_object() && !collection.is_array())
+      throw std::runtime_error("an accounts entry does not fit the state");
+    std::set<std::string> gone;
+    for (auto it = c->begin(); it != c->end(); ++it) {
+      if (it->is_null()) {
+        gone.insert(it.key());
+        continue;
+      }
+      if (!it->is_object() || (listedById(name) && (!it->contains("id") || (*it)["id"] != it.key())))
+        throw std::runtime_error("an accounts entry holds a broken item");
+      putItem(collection, name, it.key(), *it, positions[name]);
+    }
+    eraseItems(collection, name, gone, positions[name]);
+  }
 }
 
 }  // namespace localcloud

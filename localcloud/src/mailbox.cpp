@@ -10,15 +10,20 @@
 namespace localcloud {
 
 void registerMailbox(http::Server& server, Cloud& cloud) {
+  // A mail is in the state once its change is journaled; it is shown only once that is on disk.
   server.Get("/mailbox.json", [&cloud](const http::Request&, http::Response& res) {
-    std::shared_lock<std::shared_mutex> lock(cloud.mu);
+    std::shared_lock lock(cloud.mu);
+    const std::uint64_t seen = cloud.appended();
     Json out = Json::array();
     const Json& mails = std::as_const(cloud.state)["mails"];
     for (auto it = mails.rbegin(); it != mails.rend(); ++it) out.push_back(*it);
+    lock.unlock();
+    cloud.flush(seen);
     sendJson(res, 200, out);
   });
   server.Get("/mailbox", [&cloud](const http::Request&, http::Response& res) {
-    std::shared_lock<std::shared_mutex> lock(cloud.mu);
+    std::shared_lock lock(cloud.mu);
+    const std::uint64_t seen = cloud.appended();
     std::string html =
         "<!doctype html>\n<html lang=\"es-MX\"><head><meta charset=\"utf-8\"><title>Buzón de la nube local</title>"
         "<style>body{font-family:sans-serif;max-width:48rem;margin:2rem auto;padding:0 1rem}"
@@ -35,6 +40,8 @@ void registerMailbox(http::Server& server, Cloud& cloud) {
               htmlEscape(link) + "\">" + htmlEscape(link) + "</a></p></article>";
     }
     html += "</body></html>\n";
+    lock.unlock();
+    cloud.flush(seen);
     res.set_content(html, "text/html; charset=utf-8");
   });
   server.Get("/", [&cloud](const http::Request&, http::Response& res) {

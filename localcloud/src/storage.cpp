@@ -40,7 +40,7 @@ std::vector<std::string> segments(const std::string& name) {
 }
 
 bool validKey(const std::string& name) {
-  if (name.empty() || name.size() > 1024) return false;
+  if (name.empty() || name.size() > 1024 || !validUtf8(name)) return false;
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7F || c == '\\') return false;
   for (const std::string& s : segments(name))
@@ -79,6 +79,20 @@ public:
   explicit Storage(Cloud& c) : cloud(c) {}
   Cloud& cloud;
 
+  // With `mu` held alone, after a change in memory: journals it and answers, or undoes it and answers 503 as
+  // the tables do.
+  template <typename Undo>
+  void journal(http::Response& res, const std::string& entry, Undo&& undo, const Json& answer,
+               std::uint64_t& position) {
+    if (const auto written = cloud.append(entry)) {
+      position = *written;
+      sendJson(res, 200, answer);
+      return;
+    }
+    undo();
+    storageError(res, 503, "InternalError", "could not write the local cloud's data file");
+  }
+
   bool caller(const http::Request& req, http::Response& res, Caller& who) {
     switch (cloud.resolveBearer(req, who)) {
       case JwtCheck::Ok: return true;
@@ -89,7 +103,9 @@ public:
     return false;
   }
 
-  void upload(const http::Request& req, http::Response& res, bool isPut) {
+  // A change sets `position` (what the answer waits for once `mu` is let go) to its own entry; a refusal
+  // leaves it at what the request saw, so that no answer runs ahead of the disk.
+  void upload(const http::Request& req, http::Response& res, bool isPut, std::uint64_t& position) {
     Caller who;
     if (!caller(req, res, who)) return;
     const std::string bucket = req.matches[1];
@@ -115,6 +131,9 @@ public:
       if (it != req.files.end()) cacheControl = "max-age=" + it->second.content;
     }
     if (cacheControl.empty()) cacheControl = "max-age=3600";
+    // Both are kept and given back on every download.
+    if (!validUtf8(type) || !validUtf8(cacheControl))
+      return storageError(res, 400, "InvalidKey", "Invalid header: Content-Type and Cache-Control must be UTF-8");
     const bool upsert = isPut || toLower(req.get_header_value("x-upsert")) == "true";
     Json& objects = cloud.objects(bucket);
     const bool exists = objects.contains(name);
@@ -136,12 +155,13 @@ public:
     o["data"] = base64Encode(content);
     const Json id = o["id"];
     objects[name] = std::move(o);
-    if (!cloud.commit(objectEntry(bucket, name, objects[name]))) {
-      if (before.is_null()) objects.erase(name);
-      else objects[name] = before;
-      return storageError(res, 500, "InternalError", "could not write the local cloud's data file");
-    }
-    sendJson(res, 200, {{"Id", id}, {"Key", bucket + "/" + name}});
+    journal(
+        res, objectEntry(bucket, name, objects[name]),
+        [&] {
+          if (before.is_null()) objects.erase(name);
+          else objects[name] = before;
+        },
+        {{"Id", id}, {"Key", bucket + "/" + name}}, position);
   }
 
   void download(const http::Request& req, http::Response& res) {
@@ -167,7 +187,7 @@ public:
     res.set_content(content, o["content_type"].get<std::string>());
   }
 
-  void remove(const http::Request& req, http::Response& res) {
+  void remove(const http::Request& req, http::Response& res, std::uint64_t& position) {
     Caller who;
     if (!caller(req, res, who)) return;
     const std::string bucket = req.matches[1];
@@ -176,13 +196,10 @@ public:
     Json& objects = cloud.objects(bucket);
     if (!allowed(bucket, name, who, true) || !objects.contains(name))
       return storageError(res, 404, "not_found", "Object not found");
-    const Json before = objects[name];
+    Json before = objects[name];
     objects.erase(name);
-    if (!cloud.commit(objectEntry(bucket, name, nullptr))) {
-      objects[name] = before;
-      return storageError(res, 500, "InternalError", "could not write the local cloud's data file");
-    }
-    sendJson(res, 200, {{"message", "Successfully deleted"}});
+    journal(res, objectEntry(bucket, name, nullptr), [&] { objects[name] = std::move(before); },
+            {{"message", "Successfully deleted"}}, position);
   }
 };
 
@@ -190,23 +207,34 @@ public:
 
 void registerStorage(http::Server& server, Cloud& cloud) {
   auto storage = std::make_shared<Storage>(cloud);
-  server.Post(R"(/storage/v1/object/([A-Za-z0-9_.-]+)/(.+))", [storage](const http::Request& req, http::Response& res) {
-    std::lock_guard<std::shared_mutex> lock(storage->cloud.mu);
-    storage->upload(req, res, false);
-  });
-  server.Put(R"(/storage/v1/object/([A-Za-z0-9_.-]+)/(.+))", [storage](const http::Request& req, http::Response& res) {
-    std::lock_guard<std::shared_mutex> lock(storage->cloud.mu);
-    storage->upload(req, res, true);
-  });
+  // The lock is let go before the disk is waited for, so that readers do not wait for it.
+  auto writing = [storage](auto change) {
+    return [storage, change](const http::Request& req, http::Response& res) {
+      std::unique_lock lock(storage->cloud.mu);
+      std::uint64_t position = storage->cloud.appended();
+      change(*storage, req, res, position);
+      lock.unlock();
+      storage->cloud.flush(position);
+    };
+  };
+  const std::string object = R"(/storage/v1/object/([A-Za-z0-9_.-]+)/(.+))";
+  server.Post(object, writing([](Storage& s, const http::Request& req, http::Response& res, std::uint64_t& at) {
+    s.upload(req, res, false, at);
+  }));
+  server.Put(object, writing([](Storage& s, const http::Request& req, http::Response& res, std::uint64_t& at) {
+    s.upload(req, res, true, at);
+  }));
+  server.Delete(object, writing([](Storage& s, const http::Request& req, http::Response& res, std::uint64_t& at) {
+    s.remove(req, res, at);
+  }));
   server.Get(R"(/storage/v1/object/(authenticated/|public/)?([A-Za-z0-9_.-]+)/(.+))",
              [storage](const http::Request& req, http::Response& res) {
-               std::shared_lock<std::shared_mutex> lock(storage->cloud.mu);
+               std::shared_lock lock(storage->cloud.mu);
+               const std::uint64_t seen = storage->cloud.appended();
                storage->download(req, res);
+               lock.unlock();
+               storage->cloud.flush(seen);  // what it read is on disk before it is shown
              });
-  server.Delete(R"(/storage/v1/object/([A-Za-z0-9_.-]+)/(.+))", [storage](const http::Request& req, http::Response& res) {
-    std::lock_guard<std::shared_mutex> lock(storage->cloud.mu);
-    storage->remove(req, res);
-  });
 }
 
 void loadVideoteca(Cloud& cloud, const std::string& jsonText) {

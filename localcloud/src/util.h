@@ -32,5 +32,8 @@ std::string htmlEscape(std::string_view text);
 std::string urlEncode(std::string_view text);
 std::string toLower(std::string_view text);
 std::string trim(std::string_view text);
+// Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing past U+10FFFF. Kept text must be:
+// the data file is JSON, which would write any other byte as U+FFFD, and two names would become one.
+bool validUtf8(std::string_view text);
 
 }  // namespace localcloud
