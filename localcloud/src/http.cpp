@@ -168,8 +168,8 @@ Io sendAll(int fd, const std::string& data, Pace& pace) { return sendAll(fd, dat
 // A client that does not take its answer in time: the connection is reset when closed, so that neither a
 // thread nor the kernel's buffers keep what it did not read.
 void resetOnClose(int fd) {
-  const linger abort{1, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  const linger resetNow{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &resetNow, sizeof resetNow);
 }
 
 Io sendSimple(int fd, int status, Pace pace) {
