@@ -205,45 +205,45 @@ class MemoryBudgetTest(unittest.TestCase):
         sock.sendall(TABLE + b"Expect: 100-continue\r\nContent-Length: %d\r\n\r\n" % length)
         return sock, answer(sock)[0]
 
+    def admitted(self, cloud, length):
+        # Asks until the body is taken: what closed connections held is given back on the server's own time.
+        deadline = time.monotonic() + WAIT
+        while True:
+            sock, status = self.ask(cloud, length)
+            if status == 100 or time.monotonic() > deadline:
+                self.assertEqual(status, 100)
+                return sock
+            sock.close()
+            time.sleep(0.05)
+
     def test_bodies_and_answers_share_one_budget(self):
         with Server("--memory-budget", "8", videoteca=BIG) as cloud:
-            alone, status = self.ask(cloud, 50 * MiB)
-            with alone:
-                self.assertEqual(status, 100, "a body at the cap is taken when nothing else is held")
-                other, status = self.ask(cloud, 1 * MiB)
-                with other:
+            # An answer being sent counts: held by a client that does not read it, then given back.
+            with connect(cloud, receive_buffer=64 * 1024) as reader:
+                reader.sendall(VIDEOTECA)
+                while not select.select([reader], [], [], 0)[0]:
+                    time.sleep(0.01)  # its answer is on its way
+                big, status = self.ask(cloud, 2 * MiB)
+                with big:
                     self.assertEqual(status, 503)
-                    self.assertTrue(closed(other))
+                    self.assertTrue(closed(big))
+            self.admitted(cloud, 2 * MiB).close()
 
             # 6 MiB held by one body: 1 MiB more fits, 4 MiB does not, and a request without a body is answered.
-            first, status = self.ask(cloud, 6 * MiB)
-            with first:
-                self.assertEqual(status, 100)
+            with self.admitted(cloud, 6 * MiB):
                 self.assertEqual(cloud.call("GET", "/auth/v1/health").status, 200)
-                small, status = self.ask(cloud, 1 * MiB)
-                with small:
-                    self.assertEqual(status, 100)
+                with self.admitted(cloud, 1 * MiB) as small:
                     small.sendall(b"[" + b" " * (MiB - 2) + b"]")
                     self.assertEqual(answer(small)[0], 201)
                 big, status = self.ask(cloud, 4 * MiB)
                 with big:
                     self.assertEqual(status, 503)
 
-            # An answer being sent counts too: held by a client that does not read it, then given back.
-            reader = connect(cloud, receive_buffer=64 * 1024)
-            with reader:
-                reader.sendall(VIDEOTECA)
-                while not select.select([reader], [], [], 0)[0]:
-                    time.sleep(0.01)  # its answer is on its way
-                big, status = self.ask(cloud, 4 * MiB)
-                with big:
+            # Alone, a body at the cap is taken whatever the budget; beside it, nothing more is.
+            with self.admitted(cloud, 50 * MiB):
+                other, status = self.ask(cloud, 1 * MiB)
+                with other:
                     self.assertEqual(status, 503)
-            deadline = time.monotonic() + WAIT
-            while status != 100 and time.monotonic() < deadline:
-                time.sleep(0.05)
-                big, status = self.ask(cloud, 4 * MiB)
-                big.close()
-            self.assertEqual(status, 100)
 
 
 class FramingTest(unittest.TestCase):
