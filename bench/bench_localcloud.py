@@ -10,7 +10,14 @@ ten of their own rows again and again from another process. The server keeps its
 Then, on a server of its own, one teacher refreshes their session 4,000 times in a row (the app refreshes once an
 hour): a refresh after them costs what one of the first ones cost.
 
-usage: bench_localcloud.py PATH/TO/plumaris-localcloud [--timeout SECONDS]
+Then slow clients, each phase on a server of its own with the default limits: 256 clients that send a header one
+line every 10 s, and how soon a new client is served beside them; 256 clients that ask for a 2 MB object and never
+read it (and 32 for an 8 MB one, more than the kernel's buffers take), how long they hold the server's threads
+and its memory at the peak; clients that stall one MiB short of the 50 MiB body cap, what each costs in memory
+and how soon they are let go.
+
+usage: bench_localcloud.py PATH/TO/plumaris-localcloud [--timeout SECONDS] [--stalled N] [--slow-bound SECONDS]
+                          [--only-slow]
 """
 import argparse
 import datetime
@@ -18,9 +25,12 @@ import http.client
 import json
 import multiprocessing
 import re
+import select
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import uuid
 from pathlib import Path
@@ -114,6 +124,173 @@ def upload(client, token, bodies):
     return start, time.monotonic()
 
 
+def memory_kib(proc, field):
+    # VmRSS: resident now; VmHWM: the most it has been resident (KiB); Threads: how many run.
+    for line in Path(f"/proc/{proc.pid}/status").read_text().splitlines():
+        if line.startswith(field + ":"):
+            return int(line.split()[1])
+    return 0
+
+
+def served_after(port, bound, path="/auth/v1/health"):
+    # A new client asks again and again: the seconds until it is answered 200 and the 503s before, or None.
+    start = time.monotonic()
+    refused = 0
+    while time.monotonic() - start < bound:
+        try:
+            status, _ = Client(port, 10).call("GET", path)
+        except OSError:
+            status = 0
+        if status == 200:
+            return time.monotonic() - start, refused
+        refused += 1
+        time.sleep(0.1)
+    return None, refused
+
+
+def slow_header_phase(binary, bound):
+    with tempfile.TemporaryDirectory() as tmp:
+        proc, port = start_server(binary, Path(tmp) / "cloud.json")
+        stop = threading.Event()
+        socks = []
+        try:
+            for _ in range(256):
+                sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+                sock.sendall(b"GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n")
+                socks.append(sock)
+
+            def trickle():
+                while not stop.wait(10):
+                    for sock in socks:
+                        try:
+                            sock.sendall(b"X-Slow: 1\r\n")
+                        except OSError:
+                            pass
+            threading.Thread(target=trickle, daemon=True).start()
+            after, refused = served_after(port, bound)
+            told = sum(1 for sock in socks if select.select([sock], [], [], 0)[0])
+            when = f"after {after:.1f} s" if after is not None else f"not within {bound:.0f} s"
+            print(f"  256 clients sending a header line every 10 s: a new client served {when} "
+                  f"({refused} answers 503 before; {told} slow clients let go)")
+        finally:
+            stop.set()
+            for sock in socks:
+                sock.close()
+            proc.terminate()
+            proc.wait(timeout=30)
+            proc.stdout.close()
+
+
+def tcp_memory_kib():
+    # What every TCP socket of the machine holds in the kernel (other processes' too).
+    for line in Path("/proc/net/sockstat").read_text().splitlines():
+        if line.startswith("TCP:"):
+            fields = line.split()
+            return int(fields[fields.index("mem") + 1]) * 4
+    return 0
+
+
+def unread_answers_phase(binary, bound, size, count):
+    with tempfile.TemporaryDirectory() as tmp:
+        proc, port = start_server(binary, Path(tmp) / "cloud.json")
+        socks = []
+        stop = threading.Event()
+        try:
+            client = Client(port, 60)
+            token, uid = sign_up(client, "lectora")
+            path = f"/storage/v1/object/app_data/error_reports/{uid}/grande.bin"
+            status, _ = client.call("POST", path, b"x" * size, token, {"Content-Type": "application/octet-stream"})
+            assert status == 200, status
+            del client
+            before = memory_kib(proc, "VmRSS")
+            threads = memory_kib(proc, "Threads")
+            kernel = [tcp_memory_kib()]
+
+            def sample():
+                while not stop.wait(0.05):
+                    kernel.append(tcp_memory_kib())
+            threading.Thread(target=sample, daemon=True).start()
+            ask = (f"GET {path} HTTP/1.1\r\nHost: x\r\napikey: {KEY}\r\nAuthorization: Bearer {token}\r\n\r\n").encode()
+            for _ in range(count):
+                sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+                sock.sendall(ask)
+                socks.append(sock)
+            start = time.monotonic()
+            while memory_kib(proc, "Threads") < threads + count and time.monotonic() - start < 5:
+                time.sleep(0.01)  # every request under way (a thread each)
+            while memory_kib(proc, "Threads") > threads and time.monotonic() - start < bound:
+                time.sleep(0.05)
+            after = time.monotonic() - start
+            time.sleep(1)
+            stop.set()
+            peak = memory_kib(proc, "VmHWM")
+            rest = memory_kib(proc, "VmRSS")
+            kernel_rest = tcp_memory_kib() - kernel[0]
+            held = memory_kib(proc, "Threads") - threads
+            when = f"let go after {after:.1f} s" if after < bound else f"{held} still held after {bound:.0f} s"
+            print(f"  {count} clients not reading a {size / 1e6:.0f} MB answer: their threads {when}; server memory "
+                  f"at the peak {peak / 1024:.0f} MiB (before them {before / 1024:.0f} MiB), the machine's TCP buffers "
+                  f"at the peak +{(max(kernel) - kernel[0]) / 1024:.0f} MiB; a second later "
+                  f"{rest / 1024:.0f} MiB and +{kernel_rest / 1024:.0f} MiB")
+        finally:
+            stop.set()
+            for sock in socks:
+                sock.close()
+            proc.terminate()
+            proc.wait(timeout=30)
+            proc.stdout.close()
+
+
+def stalled_bodies_phase(binary, count, bound):
+    cap = 50 * 1024 * 1024
+    with tempfile.TemporaryDirectory() as tmp:
+        proc, port = start_server(binary, Path(tmp) / "cloud.json")
+        socks = []
+        try:
+            before = memory_kib(proc, "VmRSS")
+            head = (f"POST /rest/v1/asistencias HTTP/1.1\r\nHost: x\r\napikey: {KEY}\r\n"
+                    f"Content-Type: application/json\r\nContent-Length: {cap}\r\n\r\n").encode()
+            block = b" " * (1024 * 1024)
+            refused = 0
+            for _ in range(count):
+                sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+                sock.sendall(head)
+                sent = 0
+                try:
+                    while sent < cap - len(block):  # one mebibyte short of the cap, then nothing more
+                        if select.select([sock], [], [], 0)[0]:
+                            break  # answered before the body was read
+                        sock.sendall(block)
+                        sent += len(block)
+                except OSError:
+                    pass
+                if select.select([sock], [], [], 0.2)[0]:
+                    refused += 1
+                    sock.close()
+                else:
+                    socks.append(sock)
+            time.sleep(1)
+            held = memory_kib(proc, "VmRSS") - before
+            start = time.monotonic()
+            ended = 0
+            for sock in socks:
+                left = bound - (time.monotonic() - start)
+                if left > 0 and select.select([sock], [], [], left)[0]:
+                    ended += 1
+            let_go = time.monotonic() - start
+            each = held / 1024 / len(socks) if socks else 0
+            ends = (f"all let go within {let_go + 1:.0f} s" if ended == len(socks)
+                    else f"{len(socks) - ended} still held after {bound + 1:.0f} s")
+            print(f"  {count} clients stalled one MiB short of the body cap: {len(socks)} held, {refused} answered "
+                  f"before their body; server memory +{held / 1024:.0f} MiB ({each:.0f} MiB each held); {ends}")
+        finally:
+            for sock in socks:
+                sock.close()
+            proc.terminate()
+            proc.wait(timeout=30)
+            proc.stdout.close()
+
+
 def timed_refreshes(client, token, count):
     times = []
     for _ in range(count):
@@ -156,7 +333,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("server")
     parser.add_argument("--timeout", type=float, default=300, help="longest wait for one answer")
+    parser.add_argument("--stalled", type=int, default=32, help="clients stalled short of the body cap")
+    parser.add_argument("--slow-bound", type=float, default=60, help="longest wait in each slow-client phase")
+    parser.add_argument("--only-slow", action="store_true", help="the slow-client phases alone")
     args = parser.parse_args()
+    if args.only_slow:
+        return slow_clients(args)
 
     with tempfile.TemporaryDirectory() as tmp:
         proc, port = start_server(args.server, Path(tmp) / "cloud.json")
@@ -209,6 +391,15 @@ def main():
             proc.wait(timeout=30)
             proc.stdout.close()
     refresh_after_many(args.server, args.timeout)
+    slow_clients(args)
+
+
+def slow_clients(args):
+    print("local cloud beside slow clients, default limits")
+    slow_header_phase(args.server, args.slow_bound)
+    unread_answers_phase(args.server, args.slow_bound, 2_000_000, 256)
+    unread_answers_phase(args.server, args.slow_bound, 8_000_000, 32)
+    stalled_bodies_phase(args.server, args.stalled, args.slow_bound)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@ struct Options {
   std::int64_t jwtExpiry = 3600;
   int maxRows = 1000;
   int maxConnections = 256;
+  http::Limits limits;  // deadlines of slow clients, memory budget
   std::string siteUrl = "vaderorovuz://login-callback/";
   std::vector<std::string> redirectAllow = {"vaderorovuz://*", "http://127.0.0.1*", "http://localhost*"};
   std::vector<std::string> loadCalendars;

@@ -7,19 +7,25 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace localcloud::http {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 constexpr std::size_t kMaxTargetBytes = 8 * 1024;
-constexpr int kIdleMillis = 5000;      // between requests of a kept-alive connection
-constexpr int kTransferMillis = 30000;  // while a request is arriving
+// After an answer that ends the connection, what the client still sends is read and dropped for this long at
+// most: closed with unread bytes, the socket would reset the connection, and the client could lose the answer.
+constexpr std::chrono::milliseconds kLinger{2000};
+constexpr int kSendBuffer = 256 * 1024;  // the kernel doubles it
 
 char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -51,6 +57,7 @@ const char* reason(int status) {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 406: return "Not Acceptable";
+    case 408: return "Request Timeout";
     case 409: return "Conflict";
     case 413: return "Payload Too Large";
     case 414: return "URI Too Long";
@@ -64,51 +71,152 @@ const char* reason(int status) {
   }
 }
 
-// Waits for data and appends it; false on end of stream, error, timeout or shutdown.
-bool readMore(int fd, std::string& buf, int timeoutMillis) {
-  pollfd p{fd, POLLIN, 0};
+enum class Io { Ok, Closed, Late };
+
+// Waits until `fd` is ready for `events` (or has failed, which the next call on it reports), up to `deadline`.
+Io await(int fd, short events, Clock::time_point deadline) {
   while (true) {
-    const int r = ::poll(&p, 1, timeoutMillis);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return Io::Late;
+    pollfd p{fd, events, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    break;
+    if (r < 0) return Io::Closed;
+    if (r > 0) return Io::Ok;
   }
-  char chunk[16384];
+}
+
+// A transfer that may pause `pause` at most and, once `pause` has passed since it began, must have kept up
+// `rate` bytes a second on average: a client that trickles holds its place no longer than one that stalls.
+class Pace {
+public:
+  Pace(std::chrono::milliseconds pause, std::size_t rate)
+      : start_(Clock::now()), last_(start_), pause_(pause), rate_(rate) {}
+  void moved(std::size_t n) {
+    bytes_ += n;
+    last_ = Clock::now();
+  }
+  Clock::time_point deadline() const {
+    const Clock::time_point stalled = last_ + pause_;
+    if (rate_ == 0) return stalled;
+    const auto earned = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(bytes_) / static_cast<double>(rate_)));
+    return std::min(stalled, start_ + pause_ + earned);
+  }
+
+private:
+  Clock::time_point start_, last_;
+  std::chrono::milliseconds pause_;
+  std::size_t rate_;
+  std::size_t bytes_ = 0;
+};
+
+// Appends what arrives by `deadline`, at most `most` bytes.
+Io receive(int fd, std::string& buf, Clock::time_point deadline, Pace* pace = nullptr,
+           std::size_t most = std::size_t{64} * 1024) {
+  char chunk[64 * 1024];
   while (true) {
-    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    const Io ready = await(fd, POLLIN, deadline);
+    if (ready != Io::Ok) return ready;
+    const ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, most), MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) return Io::Closed;
     buf.append(chunk, static_cast<std::size_t>(n));
-    return true;
+    if (pace) pace->moved(static_cast<std::size_t>(n));
+    return Io::Ok;
   }
 }
 
-bool writeAll(int fd, const std::string& data) {
+Io receive(int fd, std::string& buf, Pace& pace) { return receive(fd, buf, pace.deadline(), &pace); }
+
+// Moves `n` bytes of the stream to the end of `out`: those already read first, then straight from the socket,
+// so that a body is held once, in a string sized for it from the start.
+Io receiveInto(int fd, std::string& buf, std::string& out, std::size_t n, Pace& pace) {
+  const std::size_t buffered = std::min(n, buf.size());
+  out.append(buf, 0, buffered);
+  buf.erase(0, buffered);
+  for (std::size_t left = n - buffered; left > 0;) {
+    const std::size_t before = out.size();
+    const Io got = receive(fd, out, pace.deadline(), &pace, left);
+    if (got != Io::Ok) return got;
+    left -= out.size() - before;
+  }
+  return Io::Ok;
+}
+
+// Sends all of `size` bytes within the pace; `more` when another part of the answer follows at once.
+Io sendAll(int fd, const char* data, std::size_t size, Pace& pace, bool more = false) {
   std::size_t sent = 0;
-  while (sent < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
+  while (sent < size) {
+    const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT | (more ? MSG_MORE : 0));
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      pace.moved(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const Io ready = await(fd, POLLOUT, pace.deadline());
+      if (ready != Io::Ok) return ready;
+    } else {
+      return Io::Closed;
+    }
   }
-  return true;
+  return Io::Ok;
 }
 
-void sendSimple(int fd, int status) {
+Io sendAll(int fd, const std::string& data, Pace& pace) { return sendAll(fd, data.data(), data.size(), pace); }
+
+// A client that does not take its answer in time: the connection is reset when closed, so that neither a
+// thread nor the kernel's buffers keep what it did not read.
+void resetOnClose(int fd) {
+  const linger resetNow{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &resetNow, sizeof resetNow);
+}
+
+Io sendSimple(int fd, int status, Pace pace) {
   const std::string text = reason(status);
-  writeAll(fd, "HTTP/1.1 " + std::to_string(status) + " " + text +
-                   "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                   std::to_string(text.size()) + "\r\n\r\n" + text);
+  const Io sent = sendAll(fd,
+                          "HTTP/1.1 " + std::to_string(status) + " " + text +
+                              "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                              std::to_string(text.size()) + "\r\n\r\n" + text,
+                          pace);
+  if (sent == Io::Late) resetOnClose(fd);
+  return sent;
+}
+
+// A client too slow for a deadline: told so, without waiting any longer for it. What it sent and was not read
+// is dropped first, so that the close does not reset the connection under the answer.
+void timedOut(int fd) {
+  sendSimple(fd, 408, Pace(std::chrono::milliseconds(0), 0));
+  ::shutdown(fd, SHUT_WR);
+  char sink[4096];
+  while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+  }
 }
 
 // A connection the server takes no further: told so, then closed without waiting for it.
 void refuse(int fd) {
-  sendSimple(fd, 503);
+  sendSimple(fd, 503, Pace(std::chrono::milliseconds(0), 0));
   ::shutdown(fd, SHUT_WR);
   char sink[4096];
   while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
   }
   ::close(fd);
+}
+
+// The values of a header given as a list, over all its lines: "a, b" and two lines "a" and "b" alike.
+std::vector<std::string> listValues(const Headers& headers, const std::string& key) {
+  std::vector<std::string> out;
+  const auto range = headers.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it) {
+    std::size_t start = 0;
+    while (true) {
+      const auto comma = it->second.find(',', start);
+      out.push_back(trimmed(it->second.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  return out;
 }
 
 enum class ChunkSize { Ok, Malformed, TooLarge };
@@ -274,8 +382,8 @@ void Response::set_header(const std::string& key, const std::string& value) {
   headers.emplace(key, value);
 }
 
-void Response::set_content(const std::string& content, const std::string& contentType) {
-  body = content;
+void Response::set_content(std::string content, const std::string& contentType) {
+  body = std::move(content);
   set_header("Content-Type", contentType);
 }
 
@@ -326,6 +434,9 @@ bool Server::listen_after_bind() {
     }
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    // The kernel's share of an answer kept small: the rest waits in the server, where the send timeout
+    // reaches it, instead of megabytes per connection that a client which never reads holds in the kernel.
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
     if (!admit(fd)) {
       refuse(fd);
       continue;
@@ -414,13 +525,79 @@ void Server::dispatch(Request& req, Response& res) {
   }
 }
 
+// What one request holds against the memory budget, given back when it ends.
+class Server::Held {
+public:
+  explicit Held(Server& server) : server_(server) {}
+  ~Held() { reset(); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  // Refused when the budget has no room for `bytes` more and something besides this request is held.
+  bool take(std::size_t bytes) { return add(bytes, false); }
+  // Memory the request holds already (an answer that is made, parts copied out of a form): counted, never refused.
+  void charge(std::size_t bytes) { add(bytes, true); }
+  void reset() {
+    server_.unhold(bytes_);
+    bytes_ = 0;
+  }
+
+private:
+  bool add(std::size_t bytes, bool always) {
+    if (!server_.hold(bytes, bytes_, always)) return false;
+    bytes_ += bytes;
+    return true;
+  }
+  Server& server_;
+  std::size_t bytes_ = 0;
+};
+
+bool Server::hold(std::size_t bytes, std::size_t heldAlready, bool always) {
+  std::lock_guard<std::mutex> lock(heldMu_);
+  // Alone, any body the payload cap lets through is taken: the budget only keeps bodies from piling up.
+  if (!always && held_ > heldAlready && held_ + bytes > limits_.memoryBudget) return false;
+  held_ += bytes;
+  return true;
+}
+
+void Server::unhold(std::size_t bytes) {
+  std::lock_guard<std::mutex> lock(heldMu_);
+  held_ -= bytes;
+}
+
+// The end of a connection after its last answer. What the client still sends (a body that was not wanted, a
+// request after the last one) is read and dropped for a moment: a socket closed with unread bytes resets the
+// connection, and the client could lose the answer before reading it.
+void Server::lingerClose(int fd) {
+  ::shutdown(fd, SHUT_WR);
+  const Clock::time_point end = Clock::now() + kLinger;
+  std::string sink;
+  for (std::size_t dropped = 0; dropped < maxPayload_; dropped += sink.size()) {
+    sink.clear();
+    if (receive(fd, sink, end) != Io::Ok) return;
+  }
+}
+
+// An answer given before the request was read to its end.
+void Server::turnAway(int fd, int status) {
+  if (sendSimple(fd, status, Pace(limits_.send, limits_.minRate)) == Io::Ok) lingerClose(fd);
+}
+
 void Server::serveConnection(int fd) {
   std::string buf;
   while (!stopping_) {
+    // Given back after the request and its answer are gone.
+    Held held(*this);
+    // The whole header within its deadline from now; a kept-alive connection that sends nothing ends sooner.
+    const Clock::time_point headerDue = Clock::now() + limits_.header;
+    const Clock::time_point idleDue = std::min(headerDue, Clock::now() + limits_.idle);
     std::size_t headerEnd;
-    while ((headerEnd = buf.find("\r\n\r\n")) == std::string::npos) {
-      if (buf.size() > kMaxHeaderBytes) return sendSimple(fd, 431);
-      if (!readMore(fd, buf, buf.empty() ? kIdleMillis : kTransferMillis)) return;
+    std::size_t searched = 0;
+    while ((headerEnd = buf.find("\r\n\r\n", searched)) == std::string::npos) {
+      if (buf.size() > kMaxHeaderBytes) return turnAway(fd, 431);
+      searched = buf.size() < 3 ? 0 : buf.size() - 3;
+      const Io got = receive(fd, buf, buf.empty() ? idleDue : headerDue);
+      if (got == Io::Late && !buf.empty()) return timedOut(fd);
+      if (got != Io::Ok) return;
     }
     Request req;
     {
@@ -430,19 +607,19 @@ void Server::serveConnection(int fd) {
       const std::string requestLine = head.substr(0, lineEnd);
       const auto s1 = requestLine.find(' ');
       const auto s2 = s1 == std::string::npos ? std::string::npos : requestLine.find(' ', s1 + 1);
-      if (s2 == std::string::npos) return sendSimple(fd, 400);
+      if (s2 == std::string::npos) return turnAway(fd, 400);
       req.method = requestLine.substr(0, s1);
       req.target = requestLine.substr(s1 + 1, s2 - s1 - 1);
       req.version = requestLine.substr(s2 + 1);
-      if (req.version.rfind("HTTP/1.", 0) != 0 || req.target.empty()) return sendSimple(fd, 400);
+      if (req.version.rfind("HTTP/1.", 0) != 0 || req.target.empty()) return turnAway(fd, 400);
       // Routes are matched with std::regex, whose matcher recurses per character: long targets are refused.
-      if (req.target.size() > kMaxTargetBytes) return sendSimple(fd, 414);
+      if (req.target.size() > kMaxTargetBytes) return turnAway(fd, 414);
       while (lineEnd != std::string::npos) {
         const std::size_t start = lineEnd + 2;
         lineEnd = head.find("\r\n", start);
         const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
         const auto colon = line.find(':');
-        if (colon == std::string::npos || colon == 0) return sendSimple(fd, 400);
+        if (colon == std::string::npos || colon == 0) return turnAway(fd, 400);
         req.headers.emplace(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
       }
     }
@@ -454,16 +631,51 @@ void Server::serveConnection(int fd) {
     req.path = urlDecode(req.target.substr(0, q), false);
     if (q != std::string::npos) req.params = parseQuery(req.target.substr(q + 1));
 
-    if (lower(req.get_header_value("Transfer-Encoding")).find("chunked") != std::string::npos) {
+    // Where the body ends (RFC 9112, 6): by its transfer coding, which can only be chunked here, else by one
+    // Content-Length.
+    bool chunked = false;
+    bool closeAfter = false;
+    std::optional<std::size_t> length;
+    if (req.has_header("Transfer-Encoding")) {
+      std::vector<std::string> codings;
+      for (const std::string& coding : listValues(req.headers, "Transfer-Encoding"))
+        if (!coding.empty()) codings.push_back(lower(coding));
+      if (codings.empty() || codings.back() != "chunked") return turnAway(fd, 400);
+      if (codings.size() > 1) {  // chunked twice, or a coding this server does not undo
+        const bool twice = std::find(codings.begin(), codings.end() - 1, "chunked") != codings.end() - 1;
+        return turnAway(fd, twice ? 400 : 501);
+      }
+      chunked = true;
+      // A Content-Length beside it is not what frames the body, though something before this server may
+      // have taken it so: the connection ends with this answer, so that no byte after it is read as a request.
+      closeAfter = req.has_header("Content-Length");
+    } else if (req.has_header("Content-Length")) {
+      // One value, maybe repeated; two different ones leave the end of the body unknown.
+      for (const std::string& text : listValues(req.headers, "Content-Length")) {
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15)
+          return turnAway(fd, 400);
+        const std::size_t value = std::stoull(text);
+        if (length && *length != value) return turnAway(fd, 400);
+        length = value;
+      }
+    }
+
+    Pace bodyPace(limits_.body, limits_.minRate);
+    if (chunked) {
+      if (!held.take(0)) return turnAway(fd, 503);
       while (true) {
         std::size_t eol;
-        while ((eol = buf.find("\r\n")) == std::string::npos)
-          if (buf.size() > kMaxHeaderBytes || !readMore(fd, buf, kTransferMillis)) return;
+        while ((eol = buf.find("\r\n")) == std::string::npos) {
+          if (buf.size() > kMaxHeaderBytes) return;
+          const Io got = receive(fd, buf, bodyPace);
+          if (got == Io::Late) return timedOut(fd);
+          if (got != Io::Ok) return;
+        }
         std::size_t size = 0;
         switch (parseChunkSize(buf.substr(0, eol), maxPayload_ - req.body.size(), size)) {
           case ChunkSize::Ok: break;
-          case ChunkSize::Malformed: return sendSimple(fd, 400);
-          case ChunkSize::TooLarge: return sendSimple(fd, 413);
+          case ChunkSize::Malformed: return turnAway(fd, 400);
+          case ChunkSize::TooLarge: return turnAway(fd, 413);
         }
         buf.erase(0, eol + 2);
         if (size == 0) {
@@ -472,51 +684,77 @@ void Server::serveConnection(int fd) {
           std::size_t trailerBytes = 0;
           while ((eol = buf.find("\r\n")) != 0) {
             if (eol == std::string::npos) {
-              if (buf.size() > kMaxHeaderBytes) return sendSimple(fd, 431);
-              if (!readMore(fd, buf, kTransferMillis)) return;
+              if (buf.size() > kMaxHeaderBytes) return turnAway(fd, 431);
+              const Io got = receive(fd, buf, bodyPace);
+              if (got == Io::Late) return timedOut(fd);
+              if (got != Io::Ok) return;
             } else {
               trailerBytes += eol + 2;
-              if (trailerBytes > kMaxHeaderBytes) return sendSimple(fd, 431);
+              if (trailerBytes > kMaxHeaderBytes) return turnAway(fd, 431);
               buf.erase(0, eol + 2);
             }
           }
           buf.erase(0, 2);
           break;
         }
-        while (buf.size() < size + 2)
-          if (!readMore(fd, buf, kTransferMillis)) return;
-        req.body.append(buf, 0, size);
-        buf.erase(0, size + 2);
+        // Each chunk is held against the budget before it is read, as a body of known length is.
+        if (!held.take(size)) return turnAway(fd, 503);
+        const Io got = receiveInto(fd, buf, req.body, size, bodyPace);
+        if (got == Io::Late) return timedOut(fd);
+        if (got != Io::Ok) return;
+        while (buf.size() < 2) {
+          const Io more = receive(fd, buf, bodyPace);
+          if (more == Io::Late) return timedOut(fd);
+          if (more != Io::Ok) return;
+        }
+        // The chunk's data ends with CRLF (RFC 9112, 7.1); anything else there and the chunk's size was not
+        // what the client meant.
+        if (buf.compare(0, 2, "\r\n") != 0) return turnAway(fd, 400);
+        buf.erase(0, 2);
       }
-    } else if (req.has_header("Content-Length")) {
-      const std::string text = req.get_header_value("Content-Length");
-      if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15)
-        return sendSimple(fd, 400);
-      const std::size_t length = std::stoull(text);
-      if (length > maxPayload_) return sendSimple(fd, 413);
-      if (buf.size() < length && lower(req.get_header_value("Expect")) == "100-continue")
-        writeAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
-      while (buf.size() < length)
-        if (!readMore(fd, buf, kTransferMillis)) return;
-      req.body = buf.substr(0, length);
-      buf.erase(0, length);
+    } else if (length) {
+      if (*length > maxPayload_) return turnAway(fd, 413);
+      if (!held.take(*length)) return turnAway(fd, 503);
+      if (buf.size() < *length && lower(req.get_header_value("Expect")) == "100-continue") {
+        Pace pace(limits_.send, limits_.minRate);
+        if (sendAll(fd, std::string("HTTP/1.1 100 Continue\r\n\r\n"), pace) != Io::Ok) return resetOnClose(fd);
+        bodyPace = Pace(limits_.body, limits_.minRate);  // the client waited for the word to send
+      }
+      req.body.reserve(*length);
+      const Io got = receiveInto(fd, buf, req.body, *length, bodyPace);
+      if (got == Io::Late) return timedOut(fd);
+      if (got != Io::Ok) return;
+    } else if (!held.take(0)) {
+      return turnAway(fd, 503);
     }
-    if (req.is_multipart_form_data()) parseMultipart(req);
+    if (req.is_multipart_form_data()) {
+      parseMultipart(req);
+      std::size_t parts = 0;
+      for (const auto& [name, part] : req.files) parts += part.content.size();
+      held.charge(parts);
+    }
 
     Response res;
     dispatch(req, res);
+    // What the request brought is given back before the answer goes out: a slow reader holds only its answer.
+    std::string().swap(req.body);
+    req.files.clear();
+    held.reset();
 
     const std::string connection = lower(req.get_header_value("Connection"));
-    const bool keepAlive = !stopping_ && (req.version == "HTTP/1.1" ? connection != "close" : connection == "keep-alive");
-    std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + reason(res.status) + "\r\n";
+    const bool keepAlive = !closeAfter && !stopping_ &&
+                           (req.version == "HTTP/1.1" ? connection != "close" : connection == "keep-alive");
+    std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + reason(res.status) + "\r\n";
     for (const auto& [k, v] : res.headers) {
       if (lower(k) == "content-length" || lower(k) == "connection") continue;
-      out += k + ": " + v + "\r\n";
+      head += k + ": " + v + "\r\n";
     }
     const bool noBody = res.status == 204 || res.status == 304 || (res.status >= 100 && res.status < 200);
-    if (!noBody) out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (req.method != "HEAD" && !noBody) out += res.body;
+    if (!noBody) head += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    const bool withBody = req.method != "HEAD" && !noBody && !res.body.empty();
+    if (!withBody) std::string().swap(res.body);
+    held.charge(head.size() + res.body.size());
     // Logged before the answer goes out: whoever reads the log after seeing
     // the answer (another connection's request included) finds the line.
     if (logger_) {
@@ -525,9 +763,30 @@ void Server::serveConnection(int fd) {
       } catch (...) {
       }
     }
-    const bool written = writeAll(fd, out);
-    if (!written || !keepAlive) return;
+    Pace pace(limits_.send, limits_.minRate);
+    Io sent = sendAll(fd, head.data(), head.size(), pace, withBody);
+    if (sent == Io::Ok && withBody) sent = sendAll(fd, res.body.data(), res.body.size(), pace);
+    if (sent == Io::Late) return resetOnClose(fd);
+    if (sent != Io::Ok) return;
+    if (!keepAlive) return lingerClose(fd);
   }
+}
+
+bool Limits::isOption(const std::string& name) {
+  return name == "--header-timeout" || name == "--body-timeout" || name == "--send-timeout" ||
+         name == "--memory-budget";
+}
+
+bool Limits::set(const std::string& name, const std::string& value) {
+  if (value.empty() || value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+  const std::size_t n = std::stoull(value);
+  if (n == 0) return false;
+  if (name == "--header-timeout") header = std::chrono::seconds(n);
+  else if (name == "--body-timeout") body = std::chrono::seconds(n);
+  else if (name == "--send-timeout") send = std::chrono::seconds(n);
+  else if (name == "--memory-budget") memoryBudget = n * 1024 * 1024;
+  else return false;
+  return true;
 }
 
 }  // namespace localcloud::http

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -52,13 +53,37 @@ struct Request {
   bool is_multipart_form_data() const;
 };
 
+// How long a client may take over each part of an exchange, and how much of what clients send and are sent the
+// server holds in memory at once. The defaults and why: localcloud/README.md.
+struct Limits {
+  // A request's whole header, from the moment the server waits for it.
+  std::chrono::milliseconds header{10000};
+  // A kept-alive connection with no new request is closed (within `header`).
+  std::chrono::milliseconds idle{5000};
+  // A body may pause this long at most; once this long has passed since its header, it must also have come at
+  // `minRate` on average.
+  std::chrono::milliseconds body{10000};
+  // The same for an answer on its way out.
+  std::chrono::milliseconds send{10000};
+  std::size_t minRate = 1024 * 1024;  // bytes a second
+  // The bodies read and the answers being sent, all connections together. Past it a new request is refused
+  // 503 before its body is read; a body is always taken when nothing else is held.
+  std::size_t memoryBudget = std::size_t{256} * 1024 * 1024;
+
+  // The command-line form: "--header-timeout", "--body-timeout", "--send-timeout" (whole seconds) and
+  // "--memory-budget" (MiB).
+  static bool isOption(const std::string& name);
+  // False when `value` does not fit the option.
+  bool set(const std::string& name, const std::string& value);
+};
+
 struct Response {
   int status = -1;
   Headers headers;
   std::string body;
 
   void set_header(const std::string& key, const std::string& value);
-  void set_content(const std::string& content, const std::string& contentType);
+  void set_content(std::string content, const std::string& contentType);
 };
 
 class Server {
@@ -85,6 +110,7 @@ public:
   void set_exception_handler(ExceptionHandler h) { exceptionHandler_ = std::move(h); }
   void set_logger(Logger l) { logger_ = std::move(l); }
   void set_payload_max_length(std::size_t n) { maxPayload_ = n; }
+  void set_limits(const Limits& limits) { limits_ = limits; }
   // Connections served at once; one more is answered 503 and closed.
   void set_max_connections(std::size_t n) { maxConnections_ = n; }
 
@@ -110,6 +136,11 @@ private:
   void dispatch(Request& req, Response& res);
   bool admit(int fd);
   void release(int fd);
+  class Held;
+  bool hold(std::size_t bytes, std::size_t heldAlready, bool always);
+  void unhold(std::size_t bytes);
+  void lingerClose(int fd);
+  void turnAway(int fd, int status);
 
   std::vector<Route> routes_;
   PreRouting preRouting_;
@@ -118,6 +149,7 @@ private:
   Logger logger_;
   std::size_t maxPayload_ = 50 * 1024 * 1024;
   std::size_t maxConnections_ = 256;
+  Limits limits_;
 
   int listenFd_ = -1;
   std::atomic<bool> stopping_{false};
@@ -125,6 +157,8 @@ private:
   std::condition_variable connCv_;
   std::set<int> connections_;
   std::size_t active_ = 0;
+  std::mutex heldMu_;
+  std::size_t held_ = 0;  // bytes of bodies and answers, against the memory budget
 };
 
 }  // namespace localcloud::http

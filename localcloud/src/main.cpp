@@ -20,7 +20,8 @@ namespace {
 void usage(std::ostream& out) {
   out << "usage: plumaris-localcloud --anon-key KEY [--port N] [--data FILE] [--jwt-secret TEXT]\n"
          "                           [--jwt-expiry SECONDS] [--max-rows N] [--max-connections N]\n"
-         "                           [--site-url URL]\n"
+         "                           [--site-url URL] [--header-timeout S] [--body-timeout S]\n"
+         "                           [--send-timeout S] [--memory-budget MIB]\n"
          "                           [--redirect-allow PATTERN,...] [--load-calendar FILE]...\n"
          "                           [--load-videoteca FILE] [--load-only] [--quiet]\n"
          "Serves on 127.0.0.1 only; the first output line is \"listening on http://127.0.0.1:PORT\".\n";
@@ -91,6 +92,9 @@ bool parseArgs(int argc, char** argv, Options& opt) {
       if (!value(v)) return false;
       if (!parseInt(v, 1, n) || n > 100000) return bad();
       opt.maxConnections = static_cast<int>(n);
+    } else if (http::Limits::isOption(a)) {
+      if (!value(v)) return false;
+      if (!opt.limits.set(a, v)) return bad();
     } else if (a == "--site-url") {
       if (!value(opt.siteUrl)) return false;
     } else if (a == "--redirect-allow") {
@@ -178,6 +182,7 @@ int main(int argc, char** argv) {
   http::Server server;
   server.set_payload_max_length(50 * 1024 * 1024);
   server.set_max_connections(static_cast<std::size_t>(cloud.opt.maxConnections));
+  server.set_limits(cloud.opt.limits);
   server.set_pre_routing_handler([&cloud](const http::Request& req, http::Response& res) {
     if (!needsApiKey(req.path) || req.method == "OPTIONS") return http::Server::HandlerResponse::Unhandled;
     std::string key = req.get_header_value("apikey");

@@ -179,12 +179,14 @@ public:
     if (!objects.contains(name)) return storageError(res, 404, "not_found", "Object not found");
     const Json& o = objects.at(name);
     std::string content;
-    base64Decode(o["data"].get<std::string>(), content);
+    // The stored text is read in place and the answer moved: a download is held once, not three times, while
+    // a slow client reads it.
+    base64Decode(o["data"].get_ref<const std::string&>(), content);
     res.status = 200;
     res.set_header("Cache-Control", o.value("cache_control", std::string("max-age=3600")));
     res.set_header("ETag", o.value("etag", std::string()));
     res.set_header("Last-Modified", httpDate(o["updated_at"].get<std::int64_t>()));
-    res.set_content(content, o["content_type"].get<std::string>());
+    res.set_content(std::move(content), o["content_type"].get<std::string>());
   }
 
   void remove(const http::Request& req, http::Response& res, std::uint64_t& position) {
