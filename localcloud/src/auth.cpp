@@ -667,7 +667,7 @@ void registerAuth(http::Server& server, Cloud& cloud) {
   auto auth = std::make_shared<Auth>(cloud);
   auto locked = [auth](void (Auth::*method)(const http::Request&, http::Response&)) {
     return [auth, method](const http::Request& req, http::Response& res) {
-      std::lock_guard<std::shared_mutex> lock(auth->cloud.mu);
+      std::lock_guard<FairSharedMutex> lock(auth->cloud.mu);
       ((*auth).*method)(req, res);
     };
   };

@@ -11,14 +11,14 @@ namespace localcloud {
 
 void registerMailbox(http::Server& server, Cloud& cloud) {
   server.Get("/mailbox.json", [&cloud](const http::Request&, http::Response& res) {
-    std::shared_lock<std::shared_mutex> lock(cloud.mu);
+    std::shared_lock<FairSharedMutex> lock(cloud.mu);
     Json out = Json::array();
     const Json& mails = std::as_const(cloud.state)["mails"];
     for (auto it = mails.rbegin(); it != mails.rend(); ++it) out.push_back(*it);
     sendJson(res, 200, out);
   });
   server.Get("/mailbox", [&cloud](const http::Request&, http::Response& res) {
-    std::shared_lock<std::shared_mutex> lock(cloud.mu);
+    std::shared_lock<FairSharedMutex> lock(cloud.mu);
     std::string html =
         "<!doctype html>\n<html lang=\"es-MX\"><head><meta charset=\"utf-8\"><title>Buzón de la nube local</title>"
         "<style>body{font-family:sans-serif;max-width:48rem;margin:2rem auto;padding:0 1rem}"

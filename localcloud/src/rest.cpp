@@ -11,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <shared_mutex>
 #include <unordered_set>
 #include <utility>
 
@@ -485,6 +484,15 @@ public:
   bool empty() const { return m_undo.empty(); }
   void reserve(std::size_t rows) { m_undo.reserve(rows); }
 
+  // Every row the change touched, as it was and as it is.
+  template <typename Visit>
+  void forEachRow(Visit&& visit) const {
+    for (const Step& step : m_undo) {
+      if (step.before) visit(*step.before);
+      visit(m_rows[step.at]);
+    }
+  }
+
   void undo() {
     for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it) {
       if (it->before) {
@@ -527,6 +535,51 @@ private:
   std::vector<Step> m_undo;
 };
 
+// A write's hold on the state, and the flush its answer waits for: up to everything the request saw,
+// whatever it answers (a change, nothing to change, or a refusal that read the state), so no answer is ahead
+// of the disk. The flush comes after the lock is let go, so nobody waits for the disk behind it.
+class WriteLock {
+public:
+  explicit WriteLock(Cloud& cloud) : m_cloud(cloud), m_lock(cloud.mu) {}
+  ~WriteLock() {
+    release();
+    m_cloud.flush(m_seen);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+  void release() {
+    if (!m_lock.owns_lock()) return;
+    m_seen = m_cloud.appended();
+    m_lock.unlock();
+  }
+
+private:
+  Cloud& m_cloud;
+  std::unique_lock<FairSharedMutex> m_lock;
+  std::uint64_t m_seen = 0;
+};
+
+// A read's hold on the state; once it lets go, the answer waits for the changes its caller may see that
+// are not on disk yet, and for no other.
+class ReadLock {
+public:
+  explicit ReadLock(Cloud& cloud) : m_cloud(cloud), m_lock(cloud.mu) {}
+  ~ReadLock() {
+    m_lock.unlock();
+    m_cloud.flush(m_wait);
+  }
+  ReadLock(const ReadLock&) = delete;
+  ReadLock& operator=(const ReadLock&) = delete;
+
+  void waitFor(std::uint64_t position) { m_wait = position; }
+
+private:
+  Cloud& m_cloud;
+  std::shared_lock<FairSharedMutex> m_lock;
+  std::uint64_t m_wait = 0;
+};
+
 class Rest {
 public:
   // The state is loaded: every table's index is built once here and kept up to date by every change.
@@ -534,10 +587,45 @@ public:
     for (const Table& t : allTables()) {
       auto [it, added] = indexes.emplace(t.name, TableIndex(t));
       it->second.build(cloud.table(t.name));
+      marks.emplace(t.name, Marks{});
     }
   }
   Cloud& cloud;
   std::map<std::string, TableIndex> indexes;
+
+  // Where the journal stood after the last change to each owner's rows, per table (guarded by `mu`). A
+  // caller may see only its own rows and the state calendars (no owner), so its read waits for those
+  // owners' changes alone: another teacher's upload, still on its way to the disk, holds up nobody else.
+  struct Marks {
+    std::uint64_t any = 0;
+    std::unordered_map<std::string, std::uint64_t> byOwner;  // "" for rows without one
+  };
+  std::map<std::string, Marks> marks;
+
+  static std::string ownerOf(const Json& row) {
+    const Json& owner = row["user_id"];
+    return owner.is_string() ? owner.get<std::string>() : std::string();
+  }
+
+  // With `mu` held alone, once a change to `row` is in the journal at `position`.
+  void mark(const Table& t, const Json& row, std::uint64_t position) {
+    Marks& m = marks.at(t.name);
+    m.any = std::max(m.any, position);
+    std::uint64_t& mine = m.byOwner[ownerOf(row)];
+    mine = std::max(mine, position);
+  }
+
+  // With `mu` held: the journal position a read of the caller has to wait for.
+  std::uint64_t visibleChanges(const Table& t, const Caller& who) const {
+    const Marks& m = marks.at(t.name);
+    if (who.role == Caller::Role::Service) return m.any;
+    if (who.role != Caller::Role::Authenticated) return 0;
+    std::uint64_t wait = 0;
+    if (const auto it = m.byOwner.find(who.uid); it != m.byOwner.end()) wait = it->second;
+    if (t.access == Access::OwnRowsAndStateCalendars)
+      if (const auto it = m.byOwner.find(std::string()); it != m.byOwner.end()) wait = std::max(wait, it->second);
+    return wait;
+  }
 
   static bool isState(const Table& t, const Json& row) {
     return t.access == Access::OwnRowsAndStateCalendars && row["user_id"].is_null() &&
@@ -687,17 +775,15 @@ public:
     return std::nullopt;
   }
 
-  // Journals a table's change that is already in memory, lets the lock go and answers only once the change
-  // is on disk; false, with the change undone and answered, when the journal refused it.
-  template <typename Lock>
-  bool commit(http::Response& res, TableChange& change, Lock& lock) {
-    std::optional<std::uint64_t> position = 0;
+  // Journals a table's change that is already in memory and lets the lock go (the answer waits for the disk
+  // when `lock` ends); false, with the change undone and answered, when the journal refused it.
+  bool commit(http::Response& res, const Table& t, TableChange& change, WriteLock& lock) {
     if (!change.empty()) {
-      position = journal(res, change.entry(), [&] { change.undo(); });
+      const auto position = journal(res, change.entry(), [&] { change.undo(); });
       if (!position) return false;
+      change.forEachRow([&](const Json& row) { mark(t, row, *position); });
     }
-    lock.unlock();
-    cloud.flush(*position);
+    lock.release();
     return true;
   }
 
@@ -707,7 +793,8 @@ public:
     Query q;
     if (!begin(req, res, t, who, q)) return;
     const Prefer prefer = parsePrefer(req);
-    std::shared_lock<std::shared_mutex> lock(cloud.mu);
+    ReadLock lock(cloud);
+    lock.waitFor(visibleChanges(*t, who));
     const Json& rows = std::as_const(cloud).table(t->name);
     std::vector<const Json*> hits;
     for (const Json& row : rows)
@@ -857,7 +944,7 @@ public:
     }
     const std::size_t targetKey = target ? static_cast<std::size_t>(target - t->uniqueKeys.data()) : 0;
 
-    std::unique_lock<std::shared_mutex> lock(cloud.mu);
+    WriteLock lock(cloud);
     Json& rows = cloud.table(t->name);
     TableIndex& index = indexFor(*t);
     TableChange change(*t, rows, index);
@@ -905,7 +992,7 @@ public:
       }
     }
     if (stop) return refuse(*stop);
-    if (!commit(res, change, lock)) return;
+    if (!commit(res, *t, change, lock)) return;
     if (!prefer.applied.empty()) {
       std::string applied;
       for (const std::string& a : prefer.applied) applied += (applied.empty() ? "" : ", ") + a;
@@ -949,7 +1036,7 @@ public:
     // Like the hosted project, an update or delete without any filter is refused rather than hitting every row.
     if (q.filters.empty())
       return sendError(res, PgError{400, "21000", "UPDATE requires a WHERE clause", nullptr, nullptr});
-    std::unique_lock<std::shared_mutex> lock(cloud.mu);
+    WriteLock lock(cloud);
     Json& rows = cloud.table(t->name);
     TableIndex& index = indexFor(*t);
     TableChange change(*t, rows, index);
@@ -967,7 +1054,7 @@ public:
       if (auto e = unique(*t, index, updated, static_cast<std::int64_t>(i))) return refuse(*e);
       affected.push_back(change.replace(i, std::move(updated)));
     }
-    if (!commit(res, change, lock)) return;
+    if (!commit(res, *t, change, lock)) return;
     if (prefer.returnMode != "representation") {
       res.status = 204;
       res.set_header("Content-Range", affected.empty() ? "*/*" : "0-" + std::to_string(affected.size() - 1) + "/*");
@@ -986,20 +1073,20 @@ public:
     const Prefer prefer = parsePrefer(req);
     if (q.filters.empty())
       return sendError(res, PgError{400, "21000", "DELETE requires a WHERE clause", nullptr, nullptr});
-    std::unique_lock<std::shared_mutex> lock(cloud.mu);
+    WriteLock lock(cloud);
     Json& rows = cloud.table(t->name);
     std::vector<std::size_t> gone;
     for (std::size_t i = 0; i < rows.size(); ++i)
       if (canWrite(who, rows[i]) && filtersMatch(*t, rows[i], q)) gone.push_back(i);
     Json removed = Json::array();
-    std::optional<std::uint64_t> position = 0;
     if (!gone.empty()) {
       // Written first and then done: a journal that refuses the line leaves nothing to undo.
       std::string entry = "{\"table\":" + dumpJson(t->name) + ",\"delete\":[";
       for (std::size_t n = 0; n < gone.size(); ++n) entry += (n ? "," : "") + std::to_string(gone[n]);
       entry += "]}";
-      position = journal(res, entry, [] {});
+      const auto position = journal(res, entry, [] {});
       if (!position) return;
+      for (const std::size_t i : gone) mark(*t, rows[i], *position);
       TableIndex& index = indexFor(*t);
       std::vector<std::size_t> moved(rows.size(), 0);
       Json kept = Json::array();
@@ -1017,8 +1104,7 @@ public:
       rows = std::move(kept);
       index.renumber(moved);
     }
-    lock.unlock();
-    cloud.flush(*position);
+    lock.release();
     if (prefer.returnMode != "representation") {
       res.status = 204;
       return;

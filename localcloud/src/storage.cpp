@@ -191,20 +191,20 @@ public:
 void registerStorage(http::Server& server, Cloud& cloud) {
   auto storage = std::make_shared<Storage>(cloud);
   server.Post(R"(/storage/v1/object/([A-Za-z0-9_.-]+)/(.+))", [storage](const http::Request& req, http::Response& res) {
-    std::lock_guard<std::shared_mutex> lock(storage->cloud.mu);
+    std::lock_guard<FairSharedMutex> lock(storage->cloud.mu);
     storage->upload(req, res, false);
   });
   server.Put(R"(/storage/v1/object/([A-Za-z0-9_.-]+)/(.+))", [storage](const http::Request& req, http::Response& res) {
-    std::lock_guard<std::shared_mutex> lock(storage->cloud.mu);
+    std::lock_guard<FairSharedMutex> lock(storage->cloud.mu);
     storage->upload(req, res, true);
   });
   server.Get(R"(/storage/v1/object/(authenticated/|public/)?([A-Za-z0-9_.-]+)/(.+))",
              [storage](const http::Request& req, http::Response& res) {
-               std::shared_lock<std::shared_mutex> lock(storage->cloud.mu);
+               std::shared_lock<FairSharedMutex> lock(storage->cloud.mu);
                storage->download(req, res);
              });
   server.Delete(R"(/storage/v1/object/([A-Za-z0-9_.-]+)/(.+))", [storage](const http::Request& req, http::Response& res) {
-    std::lock_guard<std::shared_mutex> lock(storage->cloud.mu);
+    std::lock_guard<FairSharedMutex> lock(storage->cloud.mu);
     storage->remove(req, res);
   });
 }
