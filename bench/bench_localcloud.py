@@ -229,23 +229,32 @@ def year_beside_readers(args):
             readers = start_readers(port, token_r, 8, len(held))
             time.sleep(1.0)
             writes = []
+            unanswered = 0
+            writer = Client(port, 60)
             for stamp in ("2027-07-09T18:00:00.000Z", "2027-07-10T18:00:00.000Z", "2027-07-11T18:00:00.000Z"):
                 year = [dict(r, id="w-" + r["id"]) for r in school_year(uid_w, stamp)]
                 for i in range(0, len(year), PAGE):
                     body = json.dumps(year[i:i + PAGE]).encode()
                     t0 = time.monotonic()
-                    status, answer = client.call("POST", upsert_path("asistencias"), body, token_w, UPSERT)
+                    try:
+                        status, answer = writer.call("POST", upsert_path("asistencias"), body, token_w, UPSERT)
+                    except OSError:  # no answer within 60 s
+                        unanswered += 1
+                        break
                     if status != 201:
                         sys.exit(f"upload refused: {status} {answer[:300]!r}")
                     writes.append(time.monotonic() - t0)
+                if unanswered:
+                    break
             time.sleep(0.5)
             rewrites = journals_in(tmp) - first_journal
             reads = [e - s for s, e in stop_readers(readers, args.timeout)]
             print(f"  8 readers beside the year uploaded three times in pages of {PAGE:,} "
                   f"({rewrites} rewrite(s) of the data file):")
             print("    " + figures("reads ", reads))
-            print("    " + figures("writes", writes))
-            if max(writes) > max(reads) + 0.1:
+            print("    " + figures("writes", writes) +
+                  (f", {unanswered} without an answer within 60 s" if unanswered else ""))
+            if unanswered or max(writes) > max(reads) + 0.1:
                 print("    the worst write is NOT within the slowest read plus 100 ms")
         finally:
             proc.terminate()

@@ -554,6 +554,12 @@ public:
     m_lock.unlock();
   }
 
+  // Lets go and waits for the disk now, so that what the request frees afterwards holds up only itself.
+  void settle() {
+    release();
+    m_cloud.flush(m_seen);
+  }
+
 private:
   Cloud& m_cloud;
   std::unique_lock<FairSharedMutex> m_lock;
@@ -943,6 +949,7 @@ public:
       for (const Json& row : proposed) texts.push_back(dumpJson(row));
     }
     const std::size_t targetKey = target ? static_cast<std::size_t>(target - t->uniqueKeys.data()) : 0;
+    body = Json();  // a year of rows: freed before the lock, not while others wait
 
     WriteLock lock(cloud);
     Json& rows = cloud.table(t->name);
@@ -951,7 +958,7 @@ public:
     change.reserve(proposed.size());
     const bool representation = prefer.returnMode == "representation";
     Json affected = Json::array();
-    std::unordered_set<std::size_t> touched;
+    std::vector<bool> touched(rows.size() + proposed.size(), false);
     auto refuse = [&](const PgError& e) {
       change.undo();
       sendError(res, e);
@@ -963,7 +970,7 @@ public:
       if (existing >= 0) {
         const auto at = static_cast<std::size_t>(existing);
         if (prefer.resolution == "ignore-duplicates") continue;
-        if (touched.count(at))
+        if (touched[at])
           return refuse(PgError{400, "21000", "ON CONFLICT DO UPDATE command cannot affect row a second time",
                                 nullptr,
                                 "Ensure that no rows proposed for insertion within the same command have "
@@ -981,18 +988,20 @@ public:
         if (auto e = notNull(*t, updated)) return refuse(*e);
         if (auto e = unique(*t, index, updated, existing, target)) return refuse(*e);
         const Json& stored = change.replace(at, std::move(updated), std::move(text));
-        touched.insert(at);
+        touched[at] = true;
         if (representation) affected.push_back(stored);
       } else {
         if (auto e = notNull(*t, row)) return refuse(*e);
-        if (auto e = unique(*t, index, row, -1)) return refuse(*e);
+        // The conflict target was just looked up and is free: the other keys are what is left to check.
+        if (auto e = unique(*t, index, row, -1, target)) return refuse(*e);
         const Json& stored = change.append(std::move(row), std::move(text));
-        touched.insert(rows.size() - 1);
+        touched[rows.size() - 1] = true;
         if (representation) affected.push_back(stored);
       }
     }
     if (stop) return refuse(*stop);
     if (!commit(res, *t, change, lock)) return;
+    lock.settle();
     if (!prefer.applied.empty()) {
       std::string applied;
       for (const std::string& a : prefer.applied) applied += (applied.empty() ? "" : ", ") + a;
