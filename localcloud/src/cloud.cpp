@@ -461,15 +461,13 @@ std::string Cloud::writeSnapshot(const std::string& text) {
   const int fd = mkstemp(tmp.data());
   if (fd < 0) return std::strerror(errno);
   fchmod(fd, 0600);  // it holds password hashes, tokens and the signing key
-  bool ok = writeAll(fd, text.data(), text.size());
-  ok = ok && ::fsync(fd) == 0;
-  const int failure = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), opt.dataFile.c_str()) == 0;
-  if (!ok) {
-    const std::string why = std::strerror(failure ? failure : errno);
+  int failure = 0;
+  if (!writeAll(fd, text.data(), text.size()) || ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && std::rename(tmp.c_str(), opt.dataFile.c_str()) != 0) failure = errno;
+  if (failure != 0) {
     ::unlink(tmp.c_str());
-    return why.empty() ? std::string("unknown error") : why;
+    return std::strerror(failure);
   }
   syncFolder(opt.dataFile);
   return {};

@@ -252,7 +252,9 @@ int main(int argc, char** argv) {
   stopper.join();
   // Every connection has ended: the data file alone holds the state again, without a journal to replay.
   cloud.stopCompactor();
-  if (!cloud.opt.dataFile.empty() && !cloud.save()) cloud.console("⚠️ the journal beside the data file is kept");
+  std::string why;
+  if (!cloud.opt.dataFile.empty() && !cloud.save(&why))
+    cloud.console("⚠️ cannot write the data file (" + why + "): the journal beside it is kept");
   cloud.console("stopped");
   return ok ? 0 : 1;
 }

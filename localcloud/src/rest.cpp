@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -336,19 +337,23 @@ std::string valueText(const Json& v) {
 
 // The stored rows of one table by each of its unique keys: the key's values lead to the rows holding them.
 // Values are equal when compareStored says so, as in a scan of the rows, and a key with a null in it meets
-// no other (nor is it kept). Positions are the rows' places in the table's list.
+// no other (nor is it kept). Positions are the rows' places in the table's list. Hashed, so that a request
+// of a year of rows looks each one up in a step or two while it holds the lock alone.
 class TableIndex {
 public:
   explicit TableIndex(const Table& t) {
     for (const UniqueKey& key : t.uniqueKeys) {
-      KeyLess less;
-      for (const std::string& c : key.columns) less.columns.push_back(t.column(c));
-      m_keys.emplace_back(less);
+      std::vector<const Column*> columns;
+      for (const std::string& c : key.columns) columns.push_back(t.column(c));
+      m_keys.emplace_back(16, KeyHash{columns}, KeyEqual{columns});
     }
   }
 
   void build(const Json& rows) {
-    for (KeyMap& m : m_keys) m.clear();
+    for (KeyMap& m : m_keys) {
+      m.clear();
+      m.reserve(rows.size());
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) insert(i, rows[i]);
   }
 
@@ -366,8 +371,7 @@ public:
   void update(std::size_t at, const Json& before, const Json& next) {
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
       const bool was = indexable(k, before), is = indexable(k, next);
-      const KeyLess& less = m_keys[k].key_comp();
-      if (was && is && !less(RowKey{&before}, RowKey{&next}) && !less(RowKey{&next}, RowKey{&before})) continue;
+      if (was && is && m_keys[k].key_eq()(RowKey{&before}, RowKey{&next})) continue;
       if (was) eraseEntry(k, at, before);
       if (is) m_keys[k].emplace(keyOf(k, next), at);
     }
@@ -402,21 +406,32 @@ private:
   struct RowKey {
     const Json* row;
   };
-  struct KeyLess {
+  static const Json& value(const std::vector<Json>& key, std::size_t i, const Column&) { return key[i]; }
+  static const Json& value(const RowKey& key, std::size_t, const Column& c) { return *key.row->find(c.name); }
+  struct KeyHash {
     using is_transparent = void;
     std::vector<const Column*> columns;
-    static const Json& value(const std::vector<Json>& key, std::size_t i, const Column&) { return key[i]; }
-    static const Json& value(const RowKey& key, std::size_t, const Column& c) { return *key.row->find(c.name); }
+    template <typename K>
+    std::size_t operator()(const K& key) const {
+      std::size_t h = 0;
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        h = h * 1000003u ^ hashStored(*columns[i], value(key, i, *columns[i]));
+      return h;
+    }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    std::vector<const Column*> columns;
     template <typename A, typename B>
     bool operator()(const A& a, const B& b) const {
       for (std::size_t i = 0; i < columns.size(); ++i) {
         const Column& c = *columns[i];
-        if (const int r = compareStored(c, value(a, i, c), value(b, i, c)); r != 0) return r < 0;
+        if (compareStored(c, value(a, i, c), value(b, i, c)) != 0) return false;
       }
-      return false;
+      return true;
     }
   };
-  using KeyMap = std::multimap<std::vector<Json>, std::size_t, KeyLess>;
+  using KeyMap = std::unordered_multimap<std::vector<Json>, std::size_t, KeyHash, KeyEqual>;
 
   // A value compareStored can read: what the server stores. A hand-edited data file may hold others; such a
   // row meets no key.
@@ -433,7 +448,7 @@ private:
 
   // Whether the row takes part in key `k`: every one of its values there, none of them null.
   bool indexable(std::size_t k, const Json& row) const {
-    for (const Column* c : m_keys[k].key_comp().columns) {
+    for (const Column* c : m_keys[k].key_eq().columns) {
       const auto it = row.find(c->name);
       if (it == row.end() || it->is_null() || !comparable(*c, *it)) return false;
     }
@@ -442,7 +457,7 @@ private:
 
   std::vector<Json> keyOf(std::size_t k, const Json& row) const {
     std::vector<Json> key;
-    for (const Column* c : m_keys[k].key_comp().columns) key.push_back(*row.find(c->name));
+    for (const Column* c : m_keys[k].key_eq().columns) key.push_back(*row.find(c->name));
     return key;
   }
 
@@ -608,17 +623,22 @@ public:
   };
   std::map<std::string, Marks> marks;
 
-  static std::string ownerOf(const Json& row) {
-    const Json& owner = row["user_id"];
-    return owner.is_string() ? owner.get<std::string>() : std::string();
-  }
-
-  // With `mu` held alone, once a change to `row` is in the journal at `position`.
-  void mark(const Table& t, const Json& row, std::uint64_t position) {
+  // With `mu` held alone, once a change to rows is in the journal at `position`; `forEachRow` visits the
+  // rows, before and after, which mostly share one owner.
+  template <typename ForEachRow>
+  void mark(const Table& t, std::uint64_t position, ForEachRow&& forEachRow) {
     Marks& m = marks.at(t.name);
     m.any = std::max(m.any, position);
-    std::uint64_t& mine = m.byOwner[ownerOf(row)];
-    mine = std::max(mine, position);
+    static const Json none;
+    const Json* last = nullptr;
+    forEachRow([&](const Json& row) {
+      const auto found = row.find("user_id");
+      const Json& owner = found != row.end() ? *found : none;
+      if (last && *last == owner) return;
+      last = &owner;
+      std::uint64_t& mine = m.byOwner[owner.is_string() ? owner.get<std::string>() : std::string()];
+      mine = std::max(mine, position);
+    });
   }
 
   // With `mu` held: the journal position a read of the caller has to wait for.
@@ -787,7 +807,7 @@ public:
     if (!change.empty()) {
       const auto position = journal(res, change.entry(), [&] { change.undo(); });
       if (!position) return false;
-      change.forEachRow([&](const Json& row) { mark(t, row, *position); });
+      mark(t, *position, [&](auto&& visit) { change.forEachRow(visit); });
     }
     lock.release();
     return true;
@@ -1095,7 +1115,9 @@ public:
       entry += "]}";
       const auto position = journal(res, entry, [] {});
       if (!position) return;
-      for (const std::size_t i : gone) mark(*t, rows[i], *position);
+      mark(*t, *position, [&](auto&& visit) {
+        for (const std::size_t i : gone) visit(rows[i]);
+      });
       TableIndex& index = indexFor(*t);
       std::vector<std::size_t> moved(rows.size(), 0);
       Json kept = Json::array();
