@@ -188,6 +188,49 @@ class DamagedJournalTest(unittest.TestCase):
         self.assertIn("--set-aside-damaged-journal", out)
 
 
+class BackgroundRewriteTest(unittest.TestCase):
+    def test_the_rewrite_made_from_the_files_holds_every_answered_row(self):
+        # Past 16 MiB of journal the data file is rewritten from the data file and the journals themselves,
+        # while pages go on; killed after that, the server has the last answered version of every row.
+        with tempfile.TemporaryDirectory() as tmp:
+            data = Path(tmp) / "cloud.json"
+            cloud = Server(data)
+            s = cloud.sign_up("anual")
+            token, uid = s["access_token"], s["user"]["id"]
+            ids = [f"asis-{n}" for n in range(20000)]
+            last = {}
+            try:
+                start = json.loads(data.read_text())["journal"]
+                for turn in range(12):
+                    for first in range(0, len(ids), 4000):
+                        page = [{"id": i, "grupo_id": "g", "alumno_id": i, "fecha": "2026-09-01",
+                                 "estado": f"pase-{turn}", "user_id": uid} for i in ids[first:first + 4000]]
+                        r = cloud.call("POST", "/rest/v1/asistencias?on_conflict=id", page, token,
+                                       {"Prefer": "resolution=merge-duplicates"})
+                        self.assertEqual(r.status, 201, r.raw)
+                        last.update({x["id"]: x["estado"] for x in page})
+                    if turn >= 3 and json.loads(data.read_text())["journal"] > start:
+                        break
+                self.assertGreater(json.loads(data.read_text())["journal"], start, "no rewrite happened")
+                gone = ids[:10]
+                self.assertEqual(cloud.call("DELETE", f"/rest/v1/asistencias?id=in.({','.join(gone)})",
+                                            token=token).status, 204)
+                for i in gone:
+                    del last[i]
+            finally:
+                cloud.kill()
+            cloud = Server(data)
+            try:
+                stored = {}
+                for offset in range(0, len(ids), 1000):
+                    page = cloud.call("GET", f"/rest/v1/asistencias?select=id,estado&order=id&offset={offset}",
+                                      token=token)
+                    stored.update({r["id"]: r["estado"] for r in page.json})
+                self.assertEqual(stored, last)
+            finally:
+                cloud.stop()
+
+
 class FullDiskAtStartTest(unittest.TestCase):
     """A server whose data file is whole starts on a full disk: it serves, and refuses changes until there is
     room. On a small tmpfs where mounting works, else under a file-size limit."""
