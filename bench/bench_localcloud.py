@@ -157,7 +157,7 @@ def stop_readers(readers, timeout):
     return reads
 
 
-def figures(label, durations, unit_ms=True):
+def figures(label, durations):
     if not durations:
         return f"{label} none"
     ms = sorted(d * 1000 for d in durations)
@@ -207,8 +207,8 @@ def writers_beside_readers(args, readers_count):
             print("    " + figures("reads ", reads))
             print("    " + figures("writes", writes) +
                   (f", {unanswered} without an answer within 60 s" if unanswered else ""))
-            if unanswered or not writes or max(writes) > max(reads) + 0.1:
-                print("    the worst write is NOT within the slowest read plus 100 ms")
+            within = not unanswered and writes and max(writes) <= max(reads) + 0.1
+            print("    the worst write is " + ("" if within else "NOT ") + "within the slowest read plus 100 ms")
         finally:
             proc.terminate()
             proc.wait(timeout=60)
@@ -254,8 +254,8 @@ def year_beside_readers(args):
             print("    " + figures("reads ", reads))
             print("    " + figures("writes", writes) +
                   (f", {unanswered} without an answer within 60 s" if unanswered else ""))
-            if unanswered or max(writes) > max(reads) + 0.1:
-                print("    the worst write is NOT within the slowest read plus 100 ms")
+            within = not unanswered and writes and max(writes) <= max(reads) + 0.1
+            print("    the worst write is " + ("" if within else "NOT ") + "within the slowest read plus 100 ms")
         finally:
             proc.terminate()
             proc.wait(timeout=60)
