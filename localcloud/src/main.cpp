@@ -170,10 +170,10 @@ int main(int argc, char** argv) {
     if ((loaded || !cloud.opt.dataFile.empty()) && !cloud.save(&why)) {
       // What was loaded lives in memory only until the data file holds it.
       if (loaded || cloud.opt.loadOnly) throw std::runtime_error("cannot write the data file: " + why);
-      // The data file and its journals hold everything; a full disk only stops the changes, which the
-      // journal refuses until there is room again.
+      // The data file and its journals hold everything; a full disk only stops the changes, each refused by
+      // the journal while there is no room for it.
       std::cerr << "⚠️ cannot rewrite " << cloud.opt.dataFile << " at start (" << why
-                << "): serving what it and its journals hold; changes are refused until the disk has room\n";
+                << "): serving what it and its journals hold; changes are refused while the disk has no room\n";
     }
   } catch (const std::exception& e) {
     std::cerr << "plumaris-localcloud: " << e.what() << "\n";
