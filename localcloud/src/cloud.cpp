@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,6 +160,31 @@ bool writeAll(int fd, const char* data, std::size_t size) {
       return false;
     }
     written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool writeLine(int fd, const std::string& text) {
+  static const char end = '\n';
+  iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>(&end), 1}};
+  iovec* next = parts;
+  int count = 2;
+  while (count > 0) {
+    const ssize_t n = ::writev(fd, next, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    auto left = static_cast<std::size_t>(n);
+    while (count > 0 && left >= next->iov_len) {
+      left -= next->iov_len;
+      ++next;
+      --count;
+    }
+    if (count > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + left;
+      next->iov_len -= left;
+    }
   }
   return true;
 }
@@ -580,9 +606,9 @@ std::optional<std::uint64_t> Cloud::append(const std::string& entry) {
     std::lock_guard<std::mutex> sync(m_syncMu);
     m_journalFd = fd;
   }
-  std::string line = entry;
-  line += '\n';
-  if (!writeAll(m_journalFd, line.data(), line.size())) {
+  // The entry and its end in one write, without copying what may be a year of rows.
+  const std::size_t size = entry.size() + 1;
+  if (!writeLine(m_journalFd, entry)) {
     console(std::string("⚠️ cannot write the journal: ") + std::strerror(errno));
     // Cut the half-written line off; when even that fails, the next entry goes to a new journal and this
     // one ends at the line that does not read.
@@ -592,8 +618,8 @@ std::optional<std::uint64_t> Cloud::append(const std::string& entry) {
     }
     return std::nullopt;
   }
-  m_journalBytes += line.size();
-  const std::uint64_t position = m_written += line.size();
+  m_journalBytes += size;
+  const std::uint64_t position = m_written += size;
   if (m_journalBytes > std::max<std::uint64_t>(kCompactFloorBytes, m_snapshotBytes)) {
     std::lock_guard<std::mutex> lock(m_compactMu);
     m_compactWanted = true;
