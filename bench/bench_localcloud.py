@@ -7,6 +7,12 @@ sends the whole year in one request, as the app's sync does for one record key. 
 ten of their own rows again and again from another process. The server keeps its data file in a temporary folder
 (every answer waits for the disk, as when the app runs against it).
 
+Then, on a fresh server, busy readers beside writers: a teacher holds 30,000 rows and eight processes page through
+them (1,000 rows a read, in id order) without pause, while another teacher sends one-row POSTs one after another;
+then the first teacher uploads the year three times over in pages, which makes the server rewrite its data file
+in the background, while the eight readers go on. Each phase prints the median and worst read and write: a write
+waits only for the reads already running, so the worst write stays within the slowest read plus 100 ms.
+
 Then, on a server of its own, one teacher refreshes their session 4,000 times in a row (the app refreshes once an
 hour): a refresh after them costs what one of the first ones cost.
 
@@ -16,17 +22,19 @@ read it (and 32 for an 8 MB one, more than the kernel's buffers take), how long 
 and its memory at the peak; clients that stall one MiB short of the 50 MiB body cap, what each costs in memory
 and how soon they are let go.
 
-usage: bench_localcloud.py PATH/TO/plumaris-localcloud [--timeout SECONDS] [--stalled N] [--slow-bound SECONDS]
-                          [--only-slow]
+usage: bench_localcloud.py PATH/TO/plumaris-localcloud [--timeout SECONDS] [--readers N,...] [--stalled N]
+                          [--slow-bound SECONDS] [--only-slow]
 """
 import argparse
 import datetime
 import http.client
 import json
 import multiprocessing
+import os
 import re
 import select
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -113,6 +121,158 @@ def reader(port, token, stop, out):
             return
         seen.append((start, end))
     out.put(("reads", seen))
+
+
+def page_reader(port, token, offsets, stop, out):
+    """Pages through the teacher's rows without pause; each read is timed from its request to its last byte."""
+    client = Client(port, 120)
+    seen = []
+    n = 0
+    while not stop.is_set():
+        path = f"/rest/v1/asistencias?select=*&order=id.asc&limit=1000&offset={offsets[n % len(offsets)]}"
+        n += 1
+        start = time.monotonic()
+        try:
+            status, body = client.call("GET", path, token=token)
+        except OSError as e:
+            out.put(("error", f"{e}"))
+            return
+        end = time.monotonic()
+        if status != 200 or len(json.loads(body)) != 1000:
+            out.put(("error", f"{status} {body[:200]!r}"))
+            return
+        seen.append((start, end))
+    out.put(("reads", seen))
+
+
+def start_readers(port, token, count, rows):
+    stop = multiprocessing.Event()
+    out = multiprocessing.Queue()
+    offsets = list(range(0, rows - 1000 + 1, 1000))
+    procs = [multiprocessing.Process(target=page_reader, args=(port, token, offsets[i:] + offsets[:i], stop, out))
+             for i in range(count)]
+    for p in procs:
+        p.start()
+    return stop, out, procs
+
+
+def stop_readers(readers, timeout):
+    stop, out, procs = readers
+    stop.set()
+    reads = []
+    for _ in procs:
+        kind, got = out.get(timeout=timeout)
+        if kind == "error":
+            sys.exit("a reader failed: " + got)
+        reads += got
+    for p in procs:
+        p.join()
+    return reads
+
+
+def figures(label, durations):
+    if not durations:
+        return f"{label} none"
+    ms = sorted(d * 1000 for d in durations)
+    return f"{label} median {statistics.median(ms):8.1f} ms, worst {ms[-1]:8.1f} ms ({len(ms)})"
+
+
+def journals_in(folder):
+    numbers = [int(m.group(1)) for name in os.listdir(folder)
+               if (m := re.fullmatch(r"cloud\.json\.journal-(\d+)", name))]
+    return max(numbers, default=0)
+
+
+def writers_beside_readers(args, readers_count):
+    """One-row POSTs of one teacher while readers page through another's 30,000 rows without pause."""
+    with tempfile.TemporaryDirectory() as tmp:
+        proc, port = start_server(args.server, Path(tmp) / "cloud.json")
+        try:
+            client = Client(port, args.timeout)
+            token_r, uid_r = sign_up(client, "lectora")
+            token_w, uid_w = sign_up(client, "escritora")
+            held = school_year(uid_r, "2027-07-09T18:00:00.000Z")[:30000]
+            upload(client, token_r, [json.dumps(held[i:i + PAGE]).encode() for i in range(0, len(held), PAGE)])
+            readers = start_readers(port, token_r, readers_count, len(held))
+            time.sleep(1.0)  # every reader under way
+            writes = []
+            unanswered = 0
+            start = time.monotonic()
+            for n in range(30):
+                row = {"id": f"w-{n}", "grupo_id": "grupo-w", "alumno_id": "alumno-w", "fecha": "2026-09-01",
+                       "estado": "presente", "orden": n, "user_id": uid_w, "updated_at": "2026-09-01T08:00:00Z"}
+                writer = Client(port, 60)
+                t0 = time.monotonic()
+                try:
+                    status, answer = writer.call("POST", upsert_path("asistencias"), json.dumps([row]), token_w,
+                                                 UPSERT)
+                except OSError:  # no answer within 60 s
+                    unanswered += 1
+                    break
+                if status != 201:
+                    sys.exit(f"a write was refused: {status} {answer[:200]!r}")
+                writes.append(time.monotonic() - t0)
+                writer.conn.close()
+                if time.monotonic() - start > 60:
+                    break
+            reads = [e - s for s, e in stop_readers(readers, args.timeout)]
+            print(f"  {readers_count} readers of 1,000 of 30,000 rows beside one-row POSTs of another teacher:")
+            print("    " + figures("reads ", reads))
+            print("    " + figures("writes", writes) +
+                  (f", {unanswered} without an answer within 60 s" if unanswered else ""))
+            within = not unanswered and writes and max(writes) <= max(reads) + 0.1
+            print("    the worst write is " + ("" if within else "NOT ") + "within the slowest read plus 100 ms")
+        finally:
+            proc.terminate()
+            proc.wait(timeout=60)
+            proc.stdout.close()
+
+
+def year_beside_readers(args):
+    """The year uploaded three times over in pages, with the rewrites of the data file it causes, beside readers."""
+    with tempfile.TemporaryDirectory() as tmp:
+        proc, port = start_server(args.server, Path(tmp) / "cloud.json")
+        try:
+            client = Client(port, args.timeout)
+            token_r, uid_r = sign_up(client, "lectora")
+            token_w, uid_w = sign_up(client, "anual")
+            held = school_year(uid_r, "2027-07-09T18:00:00.000Z")[:30000]
+            upload(client, token_r, [json.dumps(held[i:i + PAGE]).encode() for i in range(0, len(held), PAGE)])
+            first_journal = journals_in(tmp)
+            readers = start_readers(port, token_r, 8, len(held))
+            time.sleep(1.0)
+            writes = []
+            unanswered = 0
+            writer = Client(port, 60)
+            for stamp in ("2027-07-09T18:00:00.000Z", "2027-07-10T18:00:00.000Z", "2027-07-11T18:00:00.000Z"):
+                year = [dict(r, id="w-" + r["id"]) for r in school_year(uid_w, stamp)]
+                for i in range(0, len(year), PAGE):
+                    body = json.dumps(year[i:i + PAGE]).encode()
+                    t0 = time.monotonic()
+                    try:
+                        status, answer = writer.call("POST", upsert_path("asistencias"), body, token_w, UPSERT)
+                    except OSError:  # no answer within 60 s
+                        unanswered += 1
+                        break
+                    if status != 201:
+                        sys.exit(f"upload refused: {status} {answer[:300]!r}")
+                    writes.append(time.monotonic() - t0)
+                if unanswered:
+                    break
+            time.sleep(0.5)
+            rewrites = journals_in(tmp) - first_journal
+            reads = [e - s for s, e in stop_readers(readers, args.timeout)]
+            print(f"  8 readers beside the year uploaded three times in pages of {PAGE:,} "
+                  f"({rewrites} rewrite(s) of the data file):")
+            print("    " + figures("reads ", reads))
+            print("    " + figures("writes", writes) +
+                  (f", {unanswered} without an answer within 60 s" if unanswered else ""))
+            within = not unanswered and writes and max(writes) <= max(reads) + 0.1
+            print("    the worst write is " + ("" if within else "NOT ") + "within the slowest read plus 100 ms")
+        finally:
+            proc.terminate()
+            proc.wait(timeout=60)
+            proc.stdout.close()
 
 
 def upload(client, token, bodies):
@@ -333,12 +493,23 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("server")
     parser.add_argument("--timeout", type=float, default=300, help="longest wait for one answer")
+    parser.add_argument("--readers", default="8", help="reader counts of the phase of writers beside readers")
     parser.add_argument("--stalled", type=int, default=32, help="clients stalled short of the body cap")
     parser.add_argument("--slow-bound", type=float, default=60, help="longest wait in each slow-client phase")
     parser.add_argument("--only-slow", action="store_true", help="the slow-client phases alone")
     args = parser.parse_args()
     if args.only_slow:
         return slow_clients(args)
+    school_year_phases(args)
+    print("busy readers beside writers, data file on disk")
+    for count in (int(n) for n in args.readers.split(",")):
+        writers_beside_readers(args, count)
+    year_beside_readers(args)
+    refresh_after_many(args.server, args.timeout)
+    slow_clients(args)
+
+
+def school_year_phases(args):
 
     with tempfile.TemporaryDirectory() as tmp:
         proc, port = start_server(args.server, Path(tmp) / "cloud.json")
@@ -390,8 +561,6 @@ def main():
             proc.terminate()
             proc.wait(timeout=30)
             proc.stdout.close()
-    refresh_after_many(args.server, args.timeout)
-    slow_clients(args)
 
 
 def slow_clients(args):

@@ -958,11 +958,19 @@ void registerAuth(http::Server& server, Cloud& cloud) {
   });
 }
 
+namespace {
+// A replay reads the files into a state of its own, at start and in the background rewrite of the data file;
+// each replay runs on one thread from its first line to its last. Between these entries only the
+// whole-collection "set" lines of older servers change the collections, and they come before any of them (a
+// server that journals these entries writes no others for the accounts), so the positions stay good from
+// line to line of one replay, and are dropped when the next one begins.
+thread_local std::map<std::string, Positions> replayPositions;
+}  // namespace
+
+void beginAccountsReplay() { replayPositions.clear(); }
+
 void applyAccountsEntry(Json& state, const Json& accounts) {
-  // Replay runs on one thread, before any request. Between these entries only the whole-collection "set"
-  // lines of older servers change the collections, and they come before any of them (a server that
-  // journals these entries writes no others for the accounts), so the positions stay good from line to line.
-  static std::map<std::string, Positions> positions;
+  auto& positions = replayPositions;
   if (!accounts.is_object()) throw std::runtime_error("an accounts entry is not an object");
   for (auto c = accounts.begin(); c != accounts.end(); ++c) {
     const std::string& name = c.key();

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,12 +18,66 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace localcloud {
 
 namespace fs = std::filesystem;
+
+void FairSharedMutex::lock() {
+  std::unique_lock<std::mutex> guard(m_mu);
+  ++m_writersWaiting;
+  m_writersCv.wait(guard, [this] { return !m_writer && m_readers == 0; });
+  --m_writersWaiting;
+  m_writer = true;
+}
+
+bool FairSharedMutex::try_lock() {
+  std::lock_guard<std::mutex> guard(m_mu);
+  if (m_writer || m_readers > 0) return false;
+  m_writer = true;
+  return true;
+}
+
+void FairSharedMutex::unlock() {
+  std::lock_guard<std::mutex> guard(m_mu);
+  m_writer = false;
+  if (m_readersWaiting > 0) {
+    // The readers that queued behind this writer go first; the next writer waits for them.
+    m_readers += m_readersWaiting;
+    m_readersWaiting = 0;
+    ++m_readersTurn;
+    m_readersCv.notify_all();
+  } else if (m_writersWaiting > 0) {
+    m_writersCv.notify_one();
+  }
+}
+
+void FairSharedMutex::lock_shared() {
+  std::unique_lock<std::mutex> guard(m_mu);
+  if (!m_writer && m_writersWaiting == 0) {
+    ++m_readers;
+    return;
+  }
+  ++m_readersWaiting;
+  const std::uint64_t turn = m_readersTurn;
+  m_readersCv.wait(guard, [this, turn] { return m_readersTurn != turn; });  // counted in by unlock()
+}
+
+bool FairSharedMutex::try_lock_shared() {
+  std::lock_guard<std::mutex> guard(m_mu);
+  if (m_writer || m_writersWaiting > 0) return false;
+  ++m_readers;
+  return true;
+}
+
+void FairSharedMutex::unlock_shared() {
+  std::lock_guard<std::mutex> guard(m_mu);
+  if (--m_readers == 0 && m_writersWaiting > 0) m_writersCv.notify_one();
+}
 
 Cloud::Cloud(Options options) : opt(std::move(options)) {}
 
@@ -109,6 +164,31 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+bool writeLine(int fd, const std::string& text) {
+  static const char end = '\n';
+  iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>(&end), 1}};
+  iovec* next = parts;
+  int count = 2;
+  while (count > 0) {
+    const ssize_t n = ::writev(fd, next, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    auto left = static_cast<std::size_t>(n);
+    while (count > 0 && left >= next->iov_len) {
+      left -= next->iov_len;
+      ++next;
+      --count;
+    }
+    if (count > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + left;
+      next->iov_len -= left;
+    }
+  }
+  return true;
+}
+
 std::size_t positionIn(const Json& rows, const Json& at) {
   if (!at.is_number_unsigned() || at.get<std::uint64_t>() > rows.size())
     throw std::runtime_error("a journal entry names a row the table does not have");
@@ -169,36 +249,11 @@ std::string Cloud::journalPath(std::uint64_t generation) const {
   return opt.dataFile + ".journal-" + std::to_string(generation);
 }
 
-void Cloud::load() {
-  state = Json::object();
-  std::uint64_t firstJournal = 0;
-  if (!opt.dataFile.empty() && lockFd < 0) {
-    lockFd = lockDataFile(opt.dataFile);
-    if (lockFd < 0) throw std::runtime_error("another server is using " + opt.dataFile);
-    if (const int removed = removeStaleTemporaries(opt.dataFile))
-      std::cerr << "removed " << removed << " temporary file(s) a stopped server left beside " << opt.dataFile
-                << "\n";
-  }
-  if (!opt.dataFile.empty() && fs::exists(opt.dataFile)) {
-    std::ifstream in(opt.dataFile, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (!in.good() && !in.eof()) throw std::runtime_error("cannot read " + opt.dataFile);
-    const std::string text = buffer.str();
-    if (!text.empty()) {
-      try {
-        state = Json::parse(text);
-      } catch (const std::exception& e) {
-        throw std::runtime_error(opt.dataFile + " is not a data file of this server: " + e.what());
-      }
-      if (!state.is_object()) throw std::runtime_error(opt.dataFile + " is not a data file of this server");
-    }
-    m_snapshotBytes = text.size();
-  }
-  if (state.contains("journal")) {
-    if (state["journal"].is_number_unsigned()) firstJournal = state["journal"].get<std::uint64_t>();
-    state.erase("journal");
-  }
+namespace {
+
+// What every state holds, whatever an older or hand-edited data file lacks; journal positions count rows
+// of the state made so.
+void fillIn(Json& state) {
   state["version"] = 1;
   for (const char* key : {"users", "mails"})
     if (!state.contains(key) || !state[key].is_array()) state[key] = Json::array();
@@ -231,20 +286,191 @@ void Cloud::load() {
   for (const char* bucket : {"app_data", "videoteca"})
     if (!state["objects"].contains(bucket) || !state["objects"][bucket].is_object())
       state["objects"][bucket] = Json::object();
-  if (!opt.dataFile.empty()) {
-    // The changes made after the snapshot, in their order. Older journals are already in it (a snapshot
-    // whose predecessors' removal was cut short leaves them behind).
-    m_generation = firstJournal;
-    for (const auto& [generation, path] : journalsOf(opt.dataFile)) {
-      std::error_code ec;
-      if (generation < firstJournal) {
-        fs::remove(path, ec);
-        continue;
-      }
-      replayJournal(path.string());
-      // Never append to a journal that was read: its last line may be the cut-off write of a killed server.
-      m_generation = std::max(m_generation, generation + 1);
+}
+
+bool readWhole(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  if (!in.good() && !in.eof()) return false;
+  out = buffer.str();
+  return true;
+}
+
+// One line of a journal: an entry that reads, ended by its newline. A write cut short by a kill or a full
+// disk leaves a last line without one, or bytes that do not read.
+struct Line {
+  std::string_view text;
+  bool ended = false;
+};
+
+std::optional<Json> entryOf(const Line& line) {
+  if (!line.ended) return std::nullopt;
+  try {
+    Json entry = Json::parse(line.text);
+    if (entry.is_object()) return entry;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+std::vector<Line> linesOf(const std::string& text) {
+  std::vector<Line> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      out.push_back({std::string_view(text).substr(start), false});
+      break;
     }
+    out.push_back({std::string_view(text).substr(start, end - start), true});
+    start = end + 1;
+  }
+  return out;
+}
+
+// How a journal reads: every line applied; a torn end (its first bad line has no complete line after it,
+// which is what a cut write leaves); or damage, a line that does not read or fit with complete lines after
+// it, which are answered changes that were never applied.
+struct Replay {
+  enum class Outcome { Whole, TornEnd, Damaged } outcome = Outcome::Whole;
+  std::size_t line = 0;  // the first line not applied (1-based)
+  std::string why;
+};
+
+Replay replayText(Json& state, const std::string& text) {
+  Replay r;
+  const std::vector<Line> lines = linesOf(text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::optional<Json> entry = entryOf(lines[n]);
+    if (entry) {
+      try {
+        applyEntry(state, *entry);
+        continue;
+      } catch (const std::exception& e) {
+        // A line that reads but does not fit is never a cut write.
+        return {Replay::Outcome::Damaged, n + 1, std::string("it does not fit the state before it: ") + e.what()};
+      }
+    }
+    for (std::size_t later = n + 1; later < lines.size(); ++later)
+      if (entryOf(lines[later]))
+        return {Replay::Outcome::Damaged, n + 1, "it does not read, and complete lines follow it"};
+    return {Replay::Outcome::TornEnd, n + 1, {}};
+  }
+  return r;
+}
+
+// Whether a journal holds complete lines after a bad one (a journal the data file already holds is not
+// replayed; this only says whether it may go).
+bool damaged(const std::string& text) {
+  const std::vector<Line> lines = linesOf(text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    if (entryOf(lines[n])) continue;
+    for (std::size_t later = n + 1; later < lines.size(); ++later)
+      if (entryOf(lines[later])) return true;
+    return false;
+  }
+  return false;
+}
+
+// Moves a journal out of the journals' pattern, so that no start replays it and no rewrite removes it.
+std::string setAside(const std::string& dataFile, std::uint64_t generation, const fs::path& path) {
+  const std::string base = dataFile + ".damaged-journal-" + std::to_string(generation);
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 1; fs::exists(target, ec); ++n) target = base + "." + std::to_string(n);
+  fs::rename(path, target, ec);
+  if (ec) throw std::runtime_error("cannot move " + path.string() + " aside: " + ec.message());
+  syncFolder(dataFile);
+  return target;
+}
+
+}  // namespace
+
+Json Cloud::readFiles(std::uint64_t upTo, bool atStart, std::uint64_t& first, std::uint64_t& generation) {
+  Json read = Json::object();
+  beginAccountsReplay();
+  first = 0;
+  std::string text;
+  if (fs::exists(opt.dataFile)) {
+    if (!readWhole(opt.dataFile, text)) throw std::runtime_error("cannot read " + opt.dataFile);
+    if (!text.empty()) {
+      try {
+        read = Json::parse(text);
+      } catch (const std::exception& e) {
+        throw std::runtime_error(opt.dataFile + " is not a data file of this server: " + e.what());
+      }
+      if (!read.is_object()) throw std::runtime_error(opt.dataFile + " is not a data file of this server");
+    }
+  }
+  if (atStart) m_snapshotBytes = text.size();
+  text.clear();
+  text.shrink_to_fit();
+  if (read.contains("journal")) {
+    if (read["journal"].is_number_unsigned()) first = read["journal"].get<std::uint64_t>();
+    read.erase("journal");
+  }
+  fillIn(read);
+  // The changes made after the snapshot, in their order. Older journals are already in it (a snapshot
+  // whose predecessors' removal was cut short leaves them behind).
+  generation = first;
+  const auto journals = journalsOf(opt.dataFile);
+  for (auto it = journals.begin(); it != journals.end(); ++it) {
+    const auto& [number, path] = *it;
+    if (number >= upTo) break;
+    if (number < first) {
+      if (!atStart) continue;
+      // Kept when it holds lines an older server never applied: nothing here deletes an answered change.
+      std::error_code ec;
+      if (readWhole(path.string(), text) && damaged(text))
+        std::cerr << "set aside " << path.string() << " as " << setAside(opt.dataFile, number, path)
+                  << ": the data file is newer, but it holds complete lines after a bad one\n";
+      else
+        fs::remove(path, ec);
+      continue;
+    }
+    if (!readWhole(path.string(), text)) throw std::runtime_error("cannot read " + path.string());
+    const Replay r = replayText(read, text);
+    // Never append to a journal that was read: its last line may be the cut-off write of a killed server.
+    generation = std::max(generation, number + 1);
+    if (r.outcome == Replay::Outcome::TornEnd && atStart) {
+      std::cerr << "ignored the unfinished end of " << path.string() << " from line " << r.line
+                << " on: a write cut short, never answered\n";
+    } else if (r.outcome == Replay::Outcome::Damaged) {
+      const std::string where = path.string() + ", line " + std::to_string(r.line);
+      if (!atStart || !opt.setAsideDamaged)
+        throw std::runtime_error(where + ": " + r.why +
+                                 "; the changes from there on were never applied. Mend the line, or start with "
+                                 "--set-aside-damaged-journal to start without them (the journal and the ones "
+                                 "after it are moved aside first)");
+      // The later journals were written on top of the lines left out: they go aside too.
+      for (auto later = it; later != journals.end(); ++later)
+        std::cerr << "set aside " << later->second.string() << " as "
+                  << setAside(opt.dataFile, later->first, later->second)
+                  << (later == it ? " (applied up to line " + std::to_string(r.line - 1) + "): " + r.why
+                                  : std::string(": written after it"))
+                  << "\n";
+      break;
+    }
+  }
+  return read;
+}
+
+void Cloud::load() {
+  state = Json::object();
+  if (!opt.dataFile.empty() && lockFd < 0) {
+    lockFd = lockDataFile(opt.dataFile);
+    if (lockFd < 0) throw std::runtime_error("another server is using " + opt.dataFile);
+    if (const int removed = removeStaleTemporaries(opt.dataFile))
+      std::cerr << "removed " << removed << " temporary file(s) a stopped server left beside " << opt.dataFile
+                << "\n";
+  }
+  if (opt.dataFile.empty()) {
+    fillIn(state);
+  } else {
+    std::uint64_t first = 0;
+    state = readFiles(std::numeric_limits<std::uint64_t>::max(), true, first, m_generation);
   }
   if (opt.jwtSecret.empty()) {
     if (!state.contains("jwt_secret") || !state["jwt_secret"].is_string() ||
@@ -254,60 +480,30 @@ void Cloud::load() {
   }
 }
 
-void Cloud::replayJournal(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::string line;
-  std::size_t number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    // A last line without its end is a write the killed server never answered; so is a line that does
-    // not read (a write that failed and could not be cut off): the journal ends there.
-    if (in.eof()) break;  // the usual end of a kill, not worth a word
-    Json entry;
-    try {
-      entry = Json::parse(line);
-    } catch (const std::exception&) {
-      std::cerr << "ignored " << path << " from line " << number << " on: an unfinished write\n";
-      break;
-    }
-    try {
-      applyEntry(state, entry);
-    } catch (const std::exception& e) {
-      throw std::runtime_error(path + ", line " + std::to_string(number) + " does not fit " + opt.dataFile +
-                               ": " + e.what());
-    }
-  }
-}
-
-bool Cloud::writeSnapshot(const std::string& text) {
+std::string Cloud::writeSnapshot(const std::string& text) {
   const fs::path target(opt.dataFile);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   std::string tmp = opt.dataFile + ".tmp-XXXXXX";
   const int fd = mkstemp(tmp.data());
-  if (fd < 0) {
-    console(std::string("⚠️ cannot write the data file: ") + std::strerror(errno));
-    return false;
-  }
+  if (fd < 0) return std::strerror(errno);
   fchmod(fd, 0600);  // it holds password hashes, tokens and the signing key
-  bool ok = writeAll(fd, text.data(), text.size());
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), opt.dataFile.c_str()) == 0;
-  if (!ok) {
-    console(std::string("⚠️ cannot write the data file: ") + std::strerror(errno));
+  int failure = 0;
+  if (!writeAll(fd, text.data(), text.size()) || ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && std::rename(tmp.c_str(), opt.dataFile.c_str()) != 0) failure = errno;
+  if (failure != 0) {
     ::unlink(tmp.c_str());
-    return false;
+    return std::strerror(failure);
   }
   syncFolder(opt.dataFile);
-  return true;
+  return {};
 }
 
 void Cloud::retireJournal() {
   if (m_journalFd >= 0) {
     if (m_durable < m_written && ::fdatasync(m_journalFd) != 0) diskFailed("cannot flush the journal");
-    m_durable = m_written;
+    m_durable = m_written.load();
     ::close(m_journalFd);
     m_journalFd = -1;
   }
@@ -315,7 +511,25 @@ void Cloud::retireJournal() {
   m_journalBytes = 0;
 }
 
-bool Cloud::save() {
+namespace {
+
+// The snapshot's text: the first journal it lacks, in front of the state's own keys.
+std::string snapshotText(const Json& state, std::uint64_t generation) {
+  const std::string text = dumpJson(state);
+  return text.size() > 2 ? "{\"journal\":" + std::to_string(generation) + "," + text.substr(1)
+                         : "{\"journal\":" + std::to_string(generation) + "}";
+}
+
+}  // namespace
+
+void Cloud::removeJournalsBelow(std::uint64_t generation) {
+  for (const auto& [older, path] : journalsOf(opt.dataFile)) {
+    std::error_code ec;
+    if (older < generation) fs::remove(path, ec);
+  }
+}
+
+bool Cloud::save(std::string* error) {
   if (opt.dataFile.empty()) return true;
   std::lock_guard<std::mutex> one(m_saveMu);
   std::string text;
@@ -323,23 +537,54 @@ bool Cloud::save() {
   {
     // Shared: readers go on, changes wait until the state is text. The journal starts anew at the same
     // moment, so the snapshot holds exactly the journals before it.
-    std::shared_lock<std::shared_mutex> lock(mu);
+    std::shared_lock<FairSharedMutex> lock(mu);
     {
       std::lock_guard<std::mutex> sync(m_syncMu);
       retireJournal();
       generation = m_generation;
     }
-    text = dumpJson(state);
-    // The first journal the snapshot lacks, in front of the state's own keys.
-    text = text.size() > 2 ? "{\"journal\":" + std::to_string(generation) + "," + text.substr(1)
-                           : "{\"journal\":" + std::to_string(generation) + "}";
+    text = snapshotText(state, generation);
   }
-  if (!writeSnapshot(text)) return false;
+  const std::string why = writeSnapshot(text);
+  if (!why.empty()) {
+    if (error) *error = why;
+    return false;
+  }
   m_snapshotBytes = text.size();
-  for (const auto& [older, path] : journalsOf(opt.dataFile)) {
-    std::error_code ec;
-    if (older < generation) fs::remove(path, ec);
+  removeJournalsBelow(generation);
+  return true;
+}
+
+bool Cloud::compact() {
+  std::lock_guard<std::mutex> one(m_saveMu);
+  std::uint64_t generation = 0;
+  Json secret;
+  {
+    // Appends hold `mu` alone, so between two of them the journal can end here and a new one begin. Every
+    // line before this point is on disk once the old journal is retired.
+    std::shared_lock<FairSharedMutex> lock(mu);
+    std::lock_guard<std::mutex> sync(m_syncMu);
+    retireJournal();
+    generation = m_generation;
+    secret = state.value("jwt_secret", Json());
   }
+  std::string text;
+  try {
+    std::uint64_t first = 0, read = 0;
+    Json rebuilt = readFiles(generation, false, first, read);
+    if (!secret.is_null()) rebuilt["jwt_secret"] = secret;  // made at a start whose rewrite failed
+    text = snapshotText(rebuilt, generation);
+  } catch (const std::exception& e) {
+    console(std::string("⚠️ cannot rewrite the data file: ") + e.what());
+    return false;
+  }
+  const std::string why = writeSnapshot(text);
+  if (!why.empty()) {
+    console("⚠️ cannot write the data file: " + why);
+    return false;
+  }
+  m_snapshotBytes = text.size();
+  removeJournalsBelow(generation);
   return true;
 }
 
@@ -362,9 +607,9 @@ std::optional<std::uint64_t> Cloud::append(const std::string& entry) {
     std::lock_guard<std::mutex> sync(m_syncMu);
     m_journalFd = fd;
   }
-  std::string line = entry;
-  line += '\n';
-  if (!writeAll(m_journalFd, line.data(), line.size())) {
+  // The entry and its end in one write, without copying what may be a year of rows.
+  const std::size_t size = entry.size() + 1;
+  if (!writeLine(m_journalFd, entry)) {
     console(std::string("⚠️ cannot write the journal: ") + std::strerror(errno));
     // Cut the half-written line off; when even that fails, the next entry goes to a new journal and this
     // one ends at the line that does not read.
@@ -374,8 +619,8 @@ std::optional<std::uint64_t> Cloud::append(const std::string& entry) {
     }
     return std::nullopt;
   }
-  m_journalBytes += line.size();
-  const std::uint64_t position = m_written += line.size();
+  m_journalBytes += size;
+  const std::uint64_t position = m_written += size;
   if (m_journalBytes > std::max<std::uint64_t>(kCompactFloorBytes, m_snapshotBytes)) {
     std::lock_guard<std::mutex> lock(m_compactMu);
     m_compactWanted = true;
@@ -385,10 +630,11 @@ std::optional<std::uint64_t> Cloud::append(const std::string& entry) {
 }
 
 void Cloud::flush(std::uint64_t position) {
-  if (opt.dataFile.empty()) return;
+  if (opt.dataFile.empty() || m_durable.load() >= position) return;
   std::lock_guard<std::mutex> sync(m_syncMu);
-  if (m_durable >= position) return;  // a flush of another request took it along
-  const std::uint64_t upTo = m_written;
+  if (m_durable.load() >= position) return;  // a flush of another request took it along
+  // Everything appended until now goes along: the requests queued behind this one find it done.
+  const std::uint64_t upTo = m_written.load();
   if (m_journalFd >= 0 && ::fdatasync(m_journalFd) != 0) diskFailed("cannot flush the journal");
   m_durable = upTo;
 }
@@ -424,7 +670,7 @@ void Cloud::compactorLoop() {
     if (m_compactorStopping) return;
     m_compactWanted = false;
     lock.unlock();
-    save();
+    compact();
     lock.lock();
   }
 }

@@ -19,6 +19,35 @@
 
 namespace localcloud {
 
+// A reader-writer lock that lets a writer in after the reads already running, never behind the ones that come
+// after it: the system's own shared mutex prefers readers, so a steady stream of reads kept every change
+// waiting. Readers that arrive while a writer waits or holds the lock go in together once that writer is
+// done, ahead of the next writer, so neither side waits for more than one turn of the other. Same interface
+// as std::shared_mutex (usable with std::unique_lock, std::shared_lock and std::lock_guard).
+class FairSharedMutex {
+public:
+  FairSharedMutex() = default;
+  FairSharedMutex(const FairSharedMutex&) = delete;
+  FairSharedMutex& operator=(const FairSharedMutex&) = delete;
+
+  void lock();
+  bool try_lock();
+  void unlock();
+  void lock_shared();
+  bool try_lock_shared();
+  void unlock_shared();
+
+private:
+  std::mutex m_mu;
+  std::condition_variable m_readersCv;
+  std::condition_variable m_writersCv;
+  unsigned m_readers = 0;         // holding the lock shared, or let in and about to wake
+  unsigned m_readersWaiting = 0;  // for the writer ahead of them
+  unsigned m_writersWaiting = 0;
+  bool m_writer = false;
+  std::uint64_t m_readersTurn = 0;  // counts the batches of waiting readers let in
+};
+
 struct Options {
   int port = 54321;
   std::string dataFile;  // empty: memory only
@@ -34,6 +63,7 @@ struct Options {
   std::vector<std::string> loadVideotecas;
   bool loadOnly = false;
   bool quiet = false;
+  bool setAsideDamaged = false;  // start without the lines of a damaged journal, moved aside first
 };
 
 struct Caller {
@@ -54,32 +84,41 @@ public:
   Json state;  // everything that survives a restart
   // Readers of the state share this lock; a change holds it alone, and writes its journal entry before it
   // lets go, so the journal's order is the order of the changes.
-  std::shared_mutex mu;
+  FairSharedMutex mu;
   int port = 0;
 
   // Reads the data file and the journals written after it (when there is one) and fills in what a new state
-  // lacks. Throws on a broken file, and when another server holds the data file: two servers on one file
-  // would overwrite each other's state. The holder removes the temporary copies of the file that a killed
-  // server left behind (they hold password hashes and the signing key).
+  // lacks. Throws on a broken file, on a journal line that does not fit, on a journal whose bad line has
+  // complete lines after it (unless `setAsideDamaged` says to start without them), and when another server
+  // holds the data file: two servers on one file would overwrite each other's state. The holder removes the
+  // temporary copies of the file that a killed server left behind (they hold password hashes and the
+  // signing key).
   void load();
   int lockFd = -1;  // held for the life of the process
 
   // Durability. The data file is a snapshot of the state; every change after it is one line of a journal
-  // beside it ("<data file>.journal-N"), so a request writes what it changed, not the whole state. The
-  // snapshot is rewritten now and then from a background thread, which holds `mu` shared while it copies
-  // the state to text, and never while it writes the file.
+  // beside it ("<data file>.journal-N"), so a request writes what it changed, not the whole state. While
+  // serving, the snapshot is rewritten from a background thread out of the files themselves (the data file
+  // and the journals it lacks, read back as a start reads them), so no lock is held while the state becomes
+  // text: only the moment the journal starts anew is taken under `mu`.
   //
-  // Writes the whole state as the data file (temporary file, fsync, rename) and starts a new journal; the
-  // journals it replaces are removed. Takes `mu` itself (shared); false when it could not write.
-  bool save();
+  // Writes the whole state in memory as the data file (temporary file, fsync, rename) and starts a new
+  // journal; the journals it replaces are removed. Takes `mu` itself (shared) for the length of the dump, so
+  // it is for the start and the stop, when nobody waits; false when it could not write, with the reason in
+  // `error`.
+  bool save(std::string* error = nullptr);
   // With `mu` held alone, after a change in memory: appends `entry` (one JSON text) to the journal.
   // Returns the position flush() waits for, or nothing when the write failed; the caller then undoes its
   // change (the journal is as it was).
   std::optional<std::uint64_t> append(const std::string& entry);
-  // Returns once the journal is on disk up to `position`; best called after letting go of `mu`, so that
-  // readers do not wait for the disk. Concurrent callers share one flush. When the disk refuses, the
-  // process ends: the state in memory would be ahead of what a restart finds, as a database stops then.
+  // Returns once the journal is on disk up to `position`; called after letting go of `mu`, so that readers
+  // do not wait for the disk. Concurrent callers share one flush: whoever holds the disk takes along
+  // everything appended until then. A position already on disk returns at once, without the flush's
+  // mutex. When the disk refuses, the process ends: the state in memory would be ahead of what a restart
+  // finds, as a database stops then.
   void flush(std::uint64_t position);
+  // The journal position known to be on disk (any thread, no lock).
+  std::uint64_t flushed() const { return m_durable.load(); }
   // Whether changes are written to disk at all (a data file was given).
   bool durable() const { return !opt.dataFile.empty(); }
   // With `mu` held (shared or alone): the position of everything appended so far. A request that only read,
@@ -119,9 +158,14 @@ public:
 
 private:
   std::string journalPath(std::uint64_t generation) const;
-  bool writeSnapshot(const std::string& text);
-  void replayJournal(const std::string& path);
+  std::string writeSnapshot(const std::string& text);  // empty, or why it failed
+  // The data file's state with the journals [its own number, `upTo`) applied, as a start reads them; puts
+  // the data file's journal number in `first` and the number after the last journal read in `generation`. `atStart` says what to say about torn ends and what to do
+  // with damaged journals (the rewrite in the background reads only journals that this server wrote).
+  Json readFiles(std::uint64_t upTo, bool atStart, std::uint64_t& first, std::uint64_t& generation);
   void retireJournal();  // with m_syncMu held
+  void removeJournalsBelow(std::uint64_t generation);
+  bool compact();        // the background rewrite
   void compactorLoop();
   [[noreturn]] void diskFailed(const char* what);
 
@@ -131,7 +175,7 @@ private:
   std::uint64_t m_generation = 0;           // the journal entries go to; a snapshot names the first it lacks
   std::uint64_t m_journalBytes = 0;         // in the open journal
   std::atomic<std::uint64_t> m_written{0};  // bytes ever appended, over all journals
-  std::uint64_t m_durable = 0;              // of those, flushed (guarded by m_syncMu)
+  std::atomic<std::uint64_t> m_durable{0};  // of those, flushed (written under m_syncMu)
   std::atomic<std::uint64_t> m_snapshotBytes{0};
 
   std::thread m_compactor;

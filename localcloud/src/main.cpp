@@ -24,7 +24,11 @@ void usage(std::ostream& out) {
          "                           [--send-timeout S] [--memory-budget MIB]\n"
          "                           [--redirect-allow PATTERN,...] [--load-calendar FILE]...\n"
          "                           [--load-videoteca FILE] [--load-only] [--quiet]\n"
-         "Serves on 127.0.0.1 only; the first output line is \"listening on http://127.0.0.1:PORT\".\n";
+         "                           [--set-aside-damaged-journal]\n"
+         "Serves on 127.0.0.1 only; the first output line is \"listening on http://127.0.0.1:PORT\".\n"
+         "A journal beside the data file with a bad line before complete ones stops the start; with\n"
+         "--set-aside-damaged-journal the server starts without those lines, after moving that journal and the\n"
+         "ones after it aside as FILE.damaged-journal-N.\n";
 }
 
 bool readFile(const std::string& path, std::string& out) {
@@ -118,6 +122,8 @@ bool parseArgs(int argc, char** argv, Options& opt) {
       opt.loadOnly = true;
     } else if (a == "--quiet") {
       opt.quiet = true;
+    } else if (a == "--set-aside-damaged-journal") {
+      opt.setAsideDamaged = true;
     } else {
       std::cerr << "plumaris-localcloud: unknown option " << a << "\n";
       return false;
@@ -164,7 +170,15 @@ int main(int argc, char** argv) {
       std::cerr << "loaded videoteca/videoteca_completa.json from " << file << "\n";
       loaded = true;
     }
-    if ((loaded || !cloud.opt.dataFile.empty()) && !cloud.save()) throw std::runtime_error("cannot write the data file");
+    std::string why;
+    if ((loaded || !cloud.opt.dataFile.empty()) && !cloud.save(&why)) {
+      // What was loaded lives in memory only until the data file holds it.
+      if (loaded || cloud.opt.loadOnly) throw std::runtime_error("cannot write the data file: " + why);
+      // The data file and its journals hold everything; a full disk only stops the changes, each refused by
+      // the journal while there is no room for it.
+      std::cerr << "⚠️ cannot rewrite " << cloud.opt.dataFile << " at start (" << why
+                << "): serving what it and its journals hold; changes are refused while the disk has no room\n";
+    }
   } catch (const std::exception& e) {
     std::cerr << "plumaris-localcloud: " << e.what() << "\n";
     return 2;
@@ -243,7 +257,9 @@ int main(int argc, char** argv) {
   stopper.join();
   // Every connection has ended: the data file alone holds the state again, without a journal to replay.
   cloud.stopCompactor();
-  if (!cloud.opt.dataFile.empty() && !cloud.save()) cloud.console("⚠️ the journal beside the data file is kept");
+  std::string why;
+  if (!cloud.opt.dataFile.empty() && !cloud.save(&why))
+    cloud.console("⚠️ cannot write the data file (" + why + "): the journal beside it is kept");
   cloud.console("stopped");
   return ok ? 0 : 1;
 }

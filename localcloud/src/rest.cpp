@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <shared_mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -337,19 +337,23 @@ std::string valueText(const Json& v) {
 
 // The stored rows of one table by each of its unique keys: the key's values lead to the rows holding them.
 // Values are equal when compareStored says so, as in a scan of the rows, and a key with a null in it meets
-// no other (nor is it kept). Positions are the rows' places in the table's list.
+// no other (nor is it kept). Positions are the rows' places in the table's list. Hashed, so that a request
+// of a year of rows looks each one up in a step or two while it holds the lock alone.
 class TableIndex {
 public:
   explicit TableIndex(const Table& t) {
     for (const UniqueKey& key : t.uniqueKeys) {
-      KeyLess less;
-      for (const std::string& c : key.columns) less.columns.push_back(t.column(c));
-      m_keys.emplace_back(less);
+      std::vector<const Column*> columns;
+      for (const std::string& c : key.columns) columns.push_back(t.column(c));
+      m_keys.emplace_back(16, KeyHash{columns}, KeyEqual{columns});
     }
   }
 
   void build(const Json& rows) {
-    for (KeyMap& m : m_keys) m.clear();
+    for (KeyMap& m : m_keys) {
+      m.clear();
+      m.reserve(rows.size());
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) insert(i, rows[i]);
   }
 
@@ -367,8 +371,7 @@ public:
   void update(std::size_t at, const Json& before, const Json& next) {
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
       const bool was = indexable(k, before), is = indexable(k, next);
-      const KeyLess& less = m_keys[k].key_comp();
-      if (was && is && !less(RowKey{&before}, RowKey{&next}) && !less(RowKey{&next}, RowKey{&before})) continue;
+      if (was && is && m_keys[k].key_eq()(RowKey{&before}, RowKey{&next})) continue;
       if (was) eraseEntry(k, at, before);
       if (is) m_keys[k].emplace(keyOf(k, next), at);
     }
@@ -403,21 +406,32 @@ private:
   struct RowKey {
     const Json* row;
   };
-  struct KeyLess {
+  static const Json& value(const std::vector<Json>& key, std::size_t i, const Column&) { return key[i]; }
+  static const Json& value(const RowKey& key, std::size_t, const Column& c) { return *key.row->find(c.name); }
+  struct KeyHash {
     using is_transparent = void;
     std::vector<const Column*> columns;
-    static const Json& value(const std::vector<Json>& key, std::size_t i, const Column&) { return key[i]; }
-    static const Json& value(const RowKey& key, std::size_t, const Column& c) { return *key.row->find(c.name); }
+    template <typename K>
+    std::size_t operator()(const K& key) const {
+      std::size_t h = 0;
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        h = h * 1000003u ^ hashStored(*columns[i], value(key, i, *columns[i]));
+      return h;
+    }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    std::vector<const Column*> columns;
     template <typename A, typename B>
     bool operator()(const A& a, const B& b) const {
       for (std::size_t i = 0; i < columns.size(); ++i) {
         const Column& c = *columns[i];
-        if (const int r = compareStored(c, value(a, i, c), value(b, i, c)); r != 0) return r < 0;
+        if (compareStored(c, value(a, i, c), value(b, i, c)) != 0) return false;
       }
-      return false;
+      return true;
     }
   };
-  using KeyMap = std::multimap<std::vector<Json>, std::size_t, KeyLess>;
+  using KeyMap = std::unordered_multimap<std::vector<Json>, std::size_t, KeyHash, KeyEqual>;
 
   // A value compareStored can read: what the server stores. A hand-edited data file may hold others; such a
   // row meets no key.
@@ -434,7 +448,7 @@ private:
 
   // Whether the row takes part in key `k`: every one of its values there, none of them null.
   bool indexable(std::size_t k, const Json& row) const {
-    for (const Column* c : m_keys[k].key_comp().columns) {
+    for (const Column* c : m_keys[k].key_eq().columns) {
       const auto it = row.find(c->name);
       if (it == row.end() || it->is_null() || !comparable(*c, *it)) return false;
     }
@@ -443,7 +457,7 @@ private:
 
   std::vector<Json> keyOf(std::size_t k, const Json& row) const {
     std::vector<Json> key;
-    for (const Column* c : m_keys[k].key_comp().columns) key.push_back(*row.find(c->name));
+    for (const Column* c : m_keys[k].key_eq().columns) key.push_back(*row.find(c->name));
     return key;
   }
 
@@ -484,6 +498,15 @@ public:
 
   bool empty() const { return m_undo.empty(); }
   void reserve(std::size_t rows) { m_undo.reserve(rows); }
+
+  // Every row the change touched, as it was and as it is.
+  template <typename Visit>
+  void forEachRow(Visit&& visit) const {
+    for (const Step& step : m_undo) {
+      if (step.before) visit(*step.before);
+      visit(m_rows[step.at]);
+    }
+  }
 
   void undo() {
     for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it) {
@@ -527,6 +550,57 @@ private:
   std::vector<Step> m_undo;
 };
 
+// A write's hold on the state, and the flush its answer waits for: up to everything the request saw,
+// whatever it answers (a change, nothing to change, or a refusal that read the state), so no answer is ahead
+// of the disk. The flush comes after the lock is let go, so nobody waits for the disk behind it.
+class WriteLock {
+public:
+  explicit WriteLock(Cloud& cloud) : m_cloud(cloud), m_lock(cloud.mu) {}
+  ~WriteLock() {
+    release();
+    m_cloud.flush(m_seen);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+  void release() {
+    if (!m_lock.owns_lock()) return;
+    m_seen = m_cloud.appended();
+    m_lock.unlock();
+  }
+
+  // Lets go and waits for the disk now, so that what the request frees afterwards holds up only itself.
+  void settle() {
+    release();
+    m_cloud.flush(m_seen);
+  }
+
+private:
+  Cloud& m_cloud;
+  std::unique_lock<FairSharedMutex> m_lock;
+  std::uint64_t m_seen = 0;
+};
+
+// A read's hold on the state; once it lets go, the answer waits for the changes its caller may see that
+// are not on disk yet, and for no other.
+class ReadLock {
+public:
+  explicit ReadLock(Cloud& cloud) : m_cloud(cloud), m_lock(cloud.mu) {}
+  ~ReadLock() {
+    m_lock.unlock();
+    m_cloud.flush(m_wait);
+  }
+  ReadLock(const ReadLock&) = delete;
+  ReadLock& operator=(const ReadLock&) = delete;
+
+  void waitFor(std::uint64_t position) { m_wait = position; }
+
+private:
+  Cloud& m_cloud;
+  std::shared_lock<FairSharedMutex> m_lock;
+  std::uint64_t m_wait = 0;
+};
+
 class Rest {
 public:
   // The state is loaded: every table's index is built once here and kept up to date by every change.
@@ -534,10 +608,50 @@ public:
     for (const Table& t : allTables()) {
       auto [it, added] = indexes.emplace(t.name, TableIndex(t));
       it->second.build(cloud.table(t.name));
+      marks.emplace(t.name, Marks{});
     }
   }
   Cloud& cloud;
   std::map<std::string, TableIndex> indexes;
+
+  // Where the journal stood after the last change to each owner's rows, per table (guarded by `mu`). A
+  // caller may see only its own rows and the state calendars (no owner), so its read waits for those
+  // owners' changes alone: another teacher's upload, still on its way to the disk, holds up nobody else.
+  struct Marks {
+    std::uint64_t any = 0;
+    std::unordered_map<std::string, std::uint64_t> byOwner;  // "" for rows without one
+  };
+  std::map<std::string, Marks> marks;
+
+  // With `mu` held alone, once a change to rows is in the journal at `position`; `forEachRow` visits the
+  // rows, before and after, which mostly share one owner.
+  template <typename ForEachRow>
+  void mark(const Table& t, std::uint64_t position, ForEachRow&& forEachRow) {
+    Marks& m = marks.at(t.name);
+    m.any = std::max(m.any, position);
+    static const Json none;
+    const Json* last = nullptr;
+    forEachRow([&](const Json& row) {
+      const auto found = row.find("user_id");
+      const Json& owner = found != row.end() ? *found : none;
+      if (last && *last == owner) return;
+      last = &owner;
+      std::uint64_t& mine = m.byOwner[owner.is_string() ? owner.get<std::string>() : std::string()];
+      mine = std::max(mine, position);
+    });
+  }
+
+  // With `mu` held: the journal position a read of the caller has to wait for.
+  std::uint64_t visibleChanges(const Table& t, const Caller& who) const {
+    const Marks& m = marks.at(t.name);
+    if (who.role == Caller::Role::Service) return m.any;
+    if (who.role != Caller::Role::Authenticated) return 0;
+    std::uint64_t wait = 0;
+    if (const auto it = m.byOwner.find(who.uid); it != m.byOwner.end()) wait = it->second;
+    if (t.access == Access::OwnRowsAndStateCalendars)
+      if (const auto it = m.byOwner.find(std::string()); it != m.byOwner.end()) wait = std::max(wait, it->second);
+    return wait;
+  }
 
   static bool isState(const Table& t, const Json& row) {
     return t.access == Access::OwnRowsAndStateCalendars && row["user_id"].is_null() &&
@@ -687,17 +801,15 @@ public:
     return std::nullopt;
   }
 
-  // Journals a table's change that is already in memory, lets the lock go and answers only once the change
-  // is on disk; false, with the change undone and answered, when the journal refused it.
-  template <typename Lock>
-  bool commit(http::Response& res, TableChange& change, Lock& lock) {
-    std::optional<std::uint64_t> position = 0;
+  // Journals a table's change that is already in memory and lets the lock go (the answer waits for the disk
+  // when `lock` ends); false, with the change undone and answered, when the journal refused it.
+  bool commit(http::Response& res, const Table& t, TableChange& change, WriteLock& lock) {
     if (!change.empty()) {
-      position = journal(res, change.entry(), [&] { change.undo(); });
+      const auto position = journal(res, change.entry(), [&] { change.undo(); });
       if (!position) return false;
+      mark(t, *position, [&](auto&& visit) { change.forEachRow(visit); });
     }
-    lock.unlock();
-    cloud.flush(*position);
+    lock.release();
     return true;
   }
 
@@ -707,7 +819,8 @@ public:
     Query q;
     if (!begin(req, res, t, who, q)) return;
     const Prefer prefer = parsePrefer(req);
-    std::shared_lock<std::shared_mutex> lock(cloud.mu);
+    ReadLock lock(cloud);
+    lock.waitFor(visibleChanges(*t, who));
     const Json& rows = std::as_const(cloud).table(t->name);
     std::vector<const Json*> hits;
     for (const Json& row : rows)
@@ -856,15 +969,16 @@ public:
       for (const Json& row : proposed) texts.push_back(dumpJson(row));
     }
     const std::size_t targetKey = target ? static_cast<std::size_t>(target - t->uniqueKeys.data()) : 0;
+    body = Json();  // a year of rows: freed before the lock, not while others wait
 
-    std::unique_lock<std::shared_mutex> lock(cloud.mu);
+    WriteLock lock(cloud);
     Json& rows = cloud.table(t->name);
     TableIndex& index = indexFor(*t);
     TableChange change(*t, rows, index);
     change.reserve(proposed.size());
     const bool representation = prefer.returnMode == "representation";
     Json affected = Json::array();
-    std::unordered_set<std::size_t> touched;
+    std::vector<bool> touched(rows.size() + proposed.size(), false);
     auto refuse = [&](const PgError& e) {
       change.undo();
       sendError(res, e);
@@ -876,7 +990,7 @@ public:
       if (existing >= 0) {
         const auto at = static_cast<std::size_t>(existing);
         if (prefer.resolution == "ignore-duplicates") continue;
-        if (touched.count(at))
+        if (touched[at])
           return refuse(PgError{400, "21000", "ON CONFLICT DO UPDATE command cannot affect row a second time",
                                 nullptr,
                                 "Ensure that no rows proposed for insertion within the same command have "
@@ -894,18 +1008,20 @@ public:
         if (auto e = notNull(*t, updated)) return refuse(*e);
         if (auto e = unique(*t, index, updated, existing, target)) return refuse(*e);
         const Json& stored = change.replace(at, std::move(updated), std::move(text));
-        touched.insert(at);
+        touched[at] = true;
         if (representation) affected.push_back(stored);
       } else {
         if (auto e = notNull(*t, row)) return refuse(*e);
-        if (auto e = unique(*t, index, row, -1)) return refuse(*e);
+        // The conflict target was just looked up and is free: the other keys are what is left to check.
+        if (auto e = unique(*t, index, row, -1, target)) return refuse(*e);
         const Json& stored = change.append(std::move(row), std::move(text));
-        touched.insert(rows.size() - 1);
+        touched[rows.size() - 1] = true;
         if (representation) affected.push_back(stored);
       }
     }
     if (stop) return refuse(*stop);
-    if (!commit(res, change, lock)) return;
+    if (!commit(res, *t, change, lock)) return;
+    lock.settle();
     if (!prefer.applied.empty()) {
       std::string applied;
       for (const std::string& a : prefer.applied) applied += (applied.empty() ? "" : ", ") + a;
@@ -949,7 +1065,7 @@ public:
     // Like the hosted project, an update or delete without any filter is refused rather than hitting every row.
     if (q.filters.empty())
       return sendError(res, PgError{400, "21000", "UPDATE requires a WHERE clause", nullptr, nullptr});
-    std::unique_lock<std::shared_mutex> lock(cloud.mu);
+    WriteLock lock(cloud);
     Json& rows = cloud.table(t->name);
     TableIndex& index = indexFor(*t);
     TableChange change(*t, rows, index);
@@ -967,7 +1083,7 @@ public:
       if (auto e = unique(*t, index, updated, static_cast<std::int64_t>(i))) return refuse(*e);
       affected.push_back(change.replace(i, std::move(updated)));
     }
-    if (!commit(res, change, lock)) return;
+    if (!commit(res, *t, change, lock)) return;
     if (prefer.returnMode != "representation") {
       res.status = 204;
       res.set_header("Content-Range", affected.empty() ? "*/*" : "0-" + std::to_string(affected.size() - 1) + "/*");
@@ -986,20 +1102,22 @@ public:
     const Prefer prefer = parsePrefer(req);
     if (q.filters.empty())
       return sendError(res, PgError{400, "21000", "DELETE requires a WHERE clause", nullptr, nullptr});
-    std::unique_lock<std::shared_mutex> lock(cloud.mu);
+    WriteLock lock(cloud);
     Json& rows = cloud.table(t->name);
     std::vector<std::size_t> gone;
     for (std::size_t i = 0; i < rows.size(); ++i)
       if (canWrite(who, rows[i]) && filtersMatch(*t, rows[i], q)) gone.push_back(i);
     Json removed = Json::array();
-    std::optional<std::uint64_t> position = 0;
     if (!gone.empty()) {
       // Written first and then done: a journal that refuses the line leaves nothing to undo.
       std::string entry = "{\"table\":" + dumpJson(t->name) + ",\"delete\":[";
       for (std::size_t n = 0; n < gone.size(); ++n) entry += (n ? "," : "") + std::to_string(gone[n]);
       entry += "]}";
-      position = journal(res, entry, [] {});
+      const auto position = journal(res, entry, [] {});
       if (!position) return;
+      mark(*t, *position, [&](auto&& visit) {
+        for (const std::size_t i : gone) visit(rows[i]);
+      });
       TableIndex& index = indexFor(*t);
       std::vector<std::size_t> moved(rows.size(), 0);
       Json kept = Json::array();
@@ -1017,8 +1135,7 @@ public:
       rows = std::move(kept);
       index.renumber(moved);
     }
-    lock.unlock();
-    cloud.flush(*position);
+    lock.release();
     if (prefer.returnMode != "representation") {
       res.status = 204;
       return;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace localcloud {
@@ -359,6 +360,24 @@ int compareStored(const Column& c, const Json& a, const Json& b) {
       const int r = x.compare(y);
       return r < 0 ? -1 : r > 0 ? 1 : 0;
     }
+  }
+}
+
+std::size_t hashStored(const Column& c, const Json& v) {
+  switch (c.type) {
+    case T::Integer:
+    case T::BigInt: return std::hash<std::int64_t>()(v.get<std::int64_t>());
+    case T::Double: {
+      const double x = v.get<double>();
+      // Every NaN is one value, and -0 is 0.
+      return std::isnan(x) ? 0x7ff8u : x == 0 ? 0 : std::hash<double>()(x);
+    }
+    case T::Boolean: return v.get<bool>() ? 1 : 2;
+    case T::Date:
+    case T::Timestamp:
+    case T::Timestamptz: return std::hash<std::int64_t>()(temporalMicros(v));
+    case T::JsonDoc: return std::hash<std::string>()(v.dump());
+    default: return std::hash<std::string>()(v.get_ref<const std::string&>());
   }
 }
 

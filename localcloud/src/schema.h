@@ -68,6 +68,9 @@ std::optional<PgError> coerceText(const Column& c, const std::string& text, Json
 Json renderValue(const Column& c, const Json& stored);
 // Orders two non-null stored values of one column (<0, 0, >0).
 int compareStored(const Column& c, const Json& a, const Json& b);
+// A hash of a stored value that agrees with compareStored: values it finds equal hash alike (instants by their
+// microsecond, numbers by their value).
+std::size_t hashStored(const Column& c, const Json& v);
 // What a column's default gives for a new row.
 Json defaultValue(const Column& c, const std::string& authUid);
 
