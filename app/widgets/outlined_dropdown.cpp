@@ -71,6 +71,19 @@ public:
         container->move(at);
     }
 
+    // The text is cut with an ellipsis: the box can be as narrow as its
+    // field's layout needs, down to a letter and the ellipsis.
+    QSize minimumSizeHint() const override {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QSize full = QComboBox::minimumSizeHint();
+        QRect room = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        const int chrome = qMax(0, width() - room.width());
+        const int icon = count() > 0 && !itemIcon(0).isNull() ? iconSize().width() + 4 : 0;
+        return {qMin(full.width(), chrome + icon + fontMetrics().horizontalAdvance(QStringLiteral("W…"))),
+                full.height()};
+    }
+
 protected:
     // As QComboBox paints itself, with the text cut to the room it has.
     void paintEvent(QPaintEvent*) override {
