@@ -11,6 +11,7 @@
 #include "widgets/outlined_text_area.h"
 #include "widgets/outlined_text_field.h"
 #include "widgets/responsive_grid.h"
+#include "widgets/responsive_row.h"
 #include "widgets/switch.h"
 #include "widgets/validators.h"
 
@@ -503,6 +504,71 @@ private slots:
         QCOMPARE(cards.last()->y(), (rows - 1) * 60);
         QCOMPARE(cards.first()->width(), (width - (columns - 1) * 20) / columns);
         QCOMPARE(grid->heightForWidth(width), rows * 50 + (rows - 1) * 10);
+    }
+
+    // A main item (at least 440 wide) beside a 320-wide side one, 24 apart:
+    // side by side from 784 on, stacked below that, each then as wide as the
+    // row; a hidden item takes no place; the height asked for is the
+    // height used.
+    void responsiveRowStacksWhenNarrow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sideHidden");
+        QTest::addColumn<bool>("inRow");
+        QTest::newRow("1000: a row") << 1000 << false << true;
+        QTest::newRow("784: still a row") << 784 << false << true;
+        QTest::newRow("783: stacked") << 783 << false << false;
+        QTest::newRow("500: stacked") << 500 << false << false;
+        QTest::newRow("500, side hidden") << 500 << true << true;
+    }
+    void responsiveRowStacksWhenNarrow() {
+        QFETCH(int, width);
+        QFETCH(bool, sideHidden);
+        QFETCH(bool, inRow);
+        QWidget box;
+        auto* row = new ResponsiveRow(&box);
+        row->setHorizontalSpacing(24);
+        row->setVerticalSpacing(16);
+        auto* main = new QWidget(&box);
+        main->setMinimumSize(440, 100);
+        auto* side = new QWidget(&box);
+        side->setMinimumHeight(60);
+        row->addWidget(main);
+        row->addWidget(side, 320);
+        side->setVisible(!sideHidden);
+        box.resize(width, 600);
+        box.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(row->fitsInRow(width), inRow);
+        QCOMPARE(row->minimumSize().width(), 440);
+        int bottom = main->geometry().bottom() + 1;
+        if (sideHidden) {
+            QCOMPARE(main->geometry(), QRect(0, 0, width, 100));
+        } else if (inRow) {
+            QCOMPARE(main->geometry(), QRect(0, 0, width - 320 - 24, 100));
+            QCOMPARE(side->geometry(), QRect(width - 320, 0, 320, 60));
+        } else {
+            QCOMPARE(main->geometry(), QRect(0, 0, width, 100));
+            QCOMPARE(side->geometry(), QRect(0, 116, width, 60));
+            bottom = side->geometry().bottom() + 1;
+        }
+        QCOMPARE(row->heightForWidth(width), bottom);
+    }
+
+    // An item of its natural width keeps the width it asks for in a row.
+    void responsiveRowKeepsANaturalWidth() {
+        QWidget box;
+        auto* row = new ResponsiveRow(&box);
+        row->setHorizontalSpacing(16);
+        auto* greeting = new QLabel(QStringLiteral("¡Hola de nuevo, Maestro(a)!"), &box);
+        auto* chip = new QLabel(QStringLiteral("2º \"A\" - 2024-2025"), &box);
+        row->addWidget(greeting);
+        row->addWidget(chip, ResponsiveRow::natural);
+        box.resize(700, 100);
+        box.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(chip->width(), chip->sizeHint().width());
+        QCOMPARE(chip->geometry().right(), 699);
+        QCOMPARE(greeting->width(), 700 - 16 - chip->sizeHint().width());
     }
 
     void datePickerDeliversTheChosenDay() {
