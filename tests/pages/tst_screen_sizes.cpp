@@ -47,6 +47,7 @@
 #include "widgets/date_picker_dialog.h"
 #include "widgets/eliding_label.h"
 #include "widgets/outlined_dropdown.h"
+#include "widgets/outlined_text_area.h"
 
 #include "widgets/confirm_dialog.h"
 
@@ -168,6 +169,18 @@ CentrosTrabajoPage* openCentros(UiFixture& ui, const Record& r, Panel panel) {
     return page;
 }
 
+// The student form opened for editing, its notes already holding `notes`.
+Shown studentWithNotes(UiFixture& ui, const QString& notes) {
+    Record r = seedRecord();
+    Alumno alumno = r.alumnos.first();
+    alumno.observaciones = notes;
+    LocalAlumnoRepository().updateAlumno(alumno);
+    QDialog* d = openCentros(ui, r, Panel::grupo)->grupoPanel()->openEditAlumno(alumno);
+    if (auto* scroll = d->findChild<QScrollArea*>())
+        scroll->ensureWidgetVisible(d->findChild<OutlinedTextArea*>());
+    return Shown{&ui.window, d};
+}
+
 template <typename T> T* topDialog() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<T*>(w); d && d->isVisible())
@@ -258,6 +271,14 @@ const QList<QPair<QString, Opener>>& screens() {
              const Record r = seedRecord();
              QDialog* d = openCentros(ui, r, Panel::grupo)->grupoPanel()->openEditAlumno(r.alumnos.first());
              return Shown{&ui.window, d};
+         }},
+        {QStringLiteral("student-form-two-line-notes"),
+         [](UiFixture& ui) {
+             return studentWithNotes(ui, QStringLiteral("Usa lentes\nSe sienta adelante"));
+         }},
+        {QStringLiteral("student-form-six-line-notes"),
+         [](UiFixture& ui) {
+             return studentWithNotes(ui, QStringLiteral("Uno\nDos\nTres\nCuatro\nCinco\nSeis"));
          }},
         {QStringLiteral("attendance-grid"),
          [](UiFixture& ui) {
