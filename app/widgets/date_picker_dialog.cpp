@@ -235,6 +235,17 @@ SpanishDateRangePickerDialog::SpanishDateRangePickerDialog(QWidget* parent, cons
     layout->setSpacing(8);
     m_headline = addHeader(this, layout, QStringLiteral("Seleccionar periodo"));
     m_headline->setFont(AppFonts::font(22));
+    // The headline changes with every click ("Fecha de finalización" is
+    // long): it wraps within the dialog's width and always keeps room for
+    // two lines, so neither the dialog nor the calendar's arrows move under
+    // the pointer.
+    m_headline->setWordWrap(true);
+    m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_headline->setFixedHeight(
+        m_headline->fontMetrics()
+            .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("X\nX"))
+            .height());
+    m_headline->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_calendar = makeCalendar(this, firstDate, lastDate);
     layout->addWidget(m_calendar);
     m_save = addButtons(this, layout, QStringLiteral("Guardar"));

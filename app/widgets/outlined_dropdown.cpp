@@ -10,9 +10,12 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionMenuItem>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -25,7 +28,27 @@ class DropdownBox : public QComboBox {
 public:
     explicit DropdownBox(QWidget* field)
         : QComboBox(field)
-        , m_field(field) {}
+        , m_field(field) {
+        connect(this, &QComboBox::currentIndexChanged, this, &DropdownBox::updateTip);
+    }
+
+    // The shown text as it fits the box: a long one is cut with an
+    // ellipsis, never in the middle of a letter.
+    QString shownText() const {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        return elided(opt);
+    }
+
+    // While the shown text is cut, the whole of it is the field's tooltip.
+    void updateTip() {
+        if (!m_field)
+            return;
+        const QString full = currentIndex() >= 0 ? currentText() : QString();
+        const QString tip = shownText() != full ? AppLabels::plainToolTip(full) : QString();
+        if (m_field->toolTip() != tip)
+            m_field->setToolTip(tip);
+    }
 
     void showPopup() override {
         auto* container = qobject_cast<QFrame*>(view()->parentWidget());
@@ -48,7 +71,48 @@ public:
         container->move(at);
     }
 
+    // The text is cut with an ellipsis: the box can be as narrow as its
+    // field's layout needs, down to a letter and the ellipsis.
+    QSize minimumSizeHint() const override {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QSize full = QComboBox::minimumSizeHint();
+        QRect room = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        const int chrome = qMax(0, width() - room.width());
+        const int icon = count() > 0 && !itemIcon(0).isNull() ? iconSize().width() + 4 : 0;
+        return {qMin(full.width(), chrome + icon + fontMetrics().horizontalAdvance(QStringLiteral("W…"))),
+                full.height()};
+    }
+
+protected:
+    // As QComboBox paints itself, with the text cut to the room it has.
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+            opt.palette.setBrush(QPalette::ButtonText, opt.palette.placeholderText());
+            opt.currentText = placeholderText();
+        }
+        opt.currentText = elided(opt);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+
+    void resizeEvent(QResizeEvent* e) override {
+        QComboBox::resizeEvent(e);
+        updateTip();
+    }
+
 private:
+    QString elided(const QStyleOptionComboBox& opt) const {
+        QRect room = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        if (!opt.currentIcon.isNull())
+            room.setLeft(room.left() + opt.iconSize.width() + 4);
+        return fontMetrics().elidedText(opt.currentText, Qt::ElideRight, qMax(0, room.width()));
+    }
+
     // The list draws its items as menu entries in the box's font; measure
     // them the way a menu does.
     int listWidth(const QFrame& container) const {
@@ -165,4 +229,9 @@ void OutlinedDropdown::showValue() {
     m_updating = false;
     floatingChanged(isFloating());
     refresh();
+    static_cast<DropdownBox*>(m_combo)->updateTip();
+}
+
+QString OutlinedDropdown::shownText() const {
+    return static_cast<DropdownBox*>(m_combo)->shownText();
 }

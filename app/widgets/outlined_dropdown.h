@@ -25,6 +25,9 @@ public:
     // The shown item, -1 when none.
     int currentIndex() const;
     QComboBox* comboBox() const { return m_combo; }
+    // The chosen item's text as the box shows it: cut with an ellipsis when
+    // it is longer than the box, the whole text then being the tooltip.
+    QString shownText() const;
 
 signals:
     void valueChanged(const QVariant& value);

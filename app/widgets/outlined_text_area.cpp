@@ -2,7 +2,10 @@
 
 #include "app_look.h"
 
+#include <QEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -10,7 +13,8 @@
 #include <cmath>
 
 OutlinedTextArea::OutlinedTextArea(const QString& label, int visibleLines, QWidget* parent)
-    : OutlinedField(label, parent) {
+    : OutlinedField(label, parent)
+    , m_visibleLines(std::max(1, visibleLines)) {
     m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(QStringLiteral("outlinedEditor"));
     m_edit->setFrameShape(QFrame::NoFrame);
@@ -26,7 +30,10 @@ OutlinedTextArea::OutlinedTextArea(const QString& label, int visibleLines, QWidg
     m_edit->setTabChangesFocus(true);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The editor's own "as needed" counts lines before it is first shown
+    // and then keeps a bar over two lines; the field decides instead.
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_edit->installEventFilter(this);
     // Exactly that many lines, as the editor lays them out (a line is
     // taller than the font's own spacing), and no slice of the next one.
     QTextLayout sample(QStringLiteral("X"), m_edit->font());
@@ -43,9 +50,47 @@ OutlinedTextArea::OutlinedTextArea(const QString& label, int visibleLines, QWidg
         if (!m_settingText)
             m_edited = true;
         refresh();
+        updateScrollBar();
         emit textChanged(m_edit->toPlainText());
     });
     updatePlaceholder();
+}
+
+bool OutlinedTextArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                              event->type() == QEvent::FontChange))
+        updateScrollBar();
+    return OutlinedField::eventFilter(watched, event);
+}
+
+// The lines the text takes at that width, wrapped as the editor wraps it.
+int OutlinedTextArea::wrappedLines(int width) const {
+    const QTextDocument* doc = m_edit->document();
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(m_edit->wordWrapMode());
+    int lines = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), m_edit->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+// The bar shows only while the text is longer than the box. The lines are
+// counted at the width the text has without the bar, so showing it never
+// decides whether it is needed.
+void OutlinedTextArea::updateScrollBar() {
+    const int width = m_edit->contentsRect().width() - int(2 * m_edit->document()->documentMargin());
+    const bool longer = width > 0 && wrappedLines(width) > m_visibleLines;
+    const Qt::ScrollBarPolicy policy = longer ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (m_edit->verticalScrollBarPolicy() != policy)
+        m_edit->setVerticalScrollBarPolicy(policy);
 }
 
 QString OutlinedTextArea::text() const {

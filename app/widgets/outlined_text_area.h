@@ -31,12 +31,16 @@ signals:
 protected:
     bool isEmpty() const override;
     void floatingChanged(bool floating) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updatePlaceholder();
+    void updateScrollBar();
+    int wrappedLines(int width) const;
 
     QPlainTextEdit* m_edit;
     QString m_hint;
     bool m_edited = false;
     bool m_settingText = false;
+    int m_visibleLines = 2;
 };

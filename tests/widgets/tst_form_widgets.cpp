@@ -1,20 +1,24 @@
+#include "fixtures/screen_support.h"
 #include "fixtures/waits.h"
 #include "kit_test_support.h"
 
 #include "widgets/busy_button.h"
 #include "widgets/circular_spinner.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/eliding_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/outlined_dropdown.h"
 #include "widgets/outlined_text_area.h"
 #include "widgets/outlined_text_field.h"
 #include "widgets/responsive_grid.h"
+#include "widgets/responsive_row.h"
 #include "widgets/switch.h"
 #include "widgets/validators.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -278,6 +282,77 @@ private slots:
         box->hidePopup();
     }
 
+    // A long name in a drop-down's box and in an eliding label is cut with
+    // an ellipsis at the width there is, recut when that width changes, and
+    // shown whole in a plain tooltip while it is cut.
+    void longNamesAreCutWithAnEllipsis_data() {
+        QTest::addColumn<bool>("dropdown");
+        QTest::addColumn<QString>("name");
+        const QString largo =
+            QStringLiteral("Telesecundaria Benito Juárez García de la Península de Yucatán");
+        const QString marcado =
+            QStringLiteral("<b>Escuela</b> Telesecundaria Lázaro Cárdenas del Río número 12");
+        QTest::newRow("drop-down, long name") << true << largo;
+        QTest::newRow("drop-down, name that looks like markup") << true << marcado;
+        QTest::newRow("label, long name") << false << largo;
+        QTest::newRow("label, name that looks like markup") << false << marcado;
+    }
+    void longNamesAreCutWithAnEllipsis() {
+        QFETCH(bool, dropdown);
+        QFETCH(QString, name);
+        QWidget page;
+        auto* row = new QHBoxLayout(&page);
+        QWidget* holder = nullptr;
+        std::function<QString()> shown;
+        std::function<int()> room;
+        if (dropdown) {
+            auto* escuelas = new OutlinedDropdown(QString(), &page);
+            escuelas->setFixedWidth(280);
+            escuelas->addItem(name, QStringLiteral("c1"));
+            escuelas->addItem(QStringLiteral("Corta"), QStringLiteral("c2"));
+            escuelas->setValue(QStringLiteral("c1"));
+            holder = escuelas;
+            shown = [escuelas] { return escuelas->shownText(); };
+            room = [escuelas] { return escuelas->comboBox()->width(); };
+            row->addWidget(escuelas);
+        } else {
+            auto* label = new ElidingLabel(name, 20, QFont::Bold, QColor(Qt::black), &page);
+            label->setMaximumWidth(280);
+            holder = label;
+            shown = [label] { return label->text(); };
+            room = [label] { return label->contentsRect().width(); };
+            row->addWidget(label);
+        }
+        row->addStretch(1);
+        page.resize(600, 120);
+        activate(&page);
+        const QFontMetrics fm(holder->font());
+        QVERIFY2(shown().endsWith(QChar(0x2026)), qPrintable(shown()));
+        QVERIFY(name.startsWith(shown().chopped(1)));
+        QVERIFY(fm.horizontalAdvance(shown()) <= room());
+        QCOMPARE(screentest::shownToolTip(holder), name);
+        maybeSaveShot(&page, dropdown ? QStringLiteral("dropdown_elided") : QStringLiteral("label_elided"));
+
+        // Wide enough: the whole name, and no tooltip.
+        holder->setFixedWidth(fm.horizontalAdvance(name) + 120);
+        page.resize(holder->width() + 60, 120);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), name);
+        QVERIFY(holder->toolTip().isEmpty());
+        // Narrow again: cut again.
+        holder->setFixedWidth(200);
+        QCoreApplication::processEvents();
+        QVERIFY(shown().endsWith(QChar(0x2026)));
+        QCOMPARE(screentest::shownToolTip(holder), name);
+        if (dropdown) {
+            // Another, short, item chosen: shown whole.
+            auto* escuelas = static_cast<OutlinedDropdown*>(holder);
+            escuelas->setValue(QStringLiteral("c2"));
+            QCOMPARE(shown(), QStringLiteral("Corta"));
+            QVERIFY(holder->toolTip().isEmpty());
+        }
+    }
+
     // The notes field: two lines tall, any number of lines (scrolling
     // past two), Enter a new line, Tab on to the next field.
     void textAreaTakesSeveralLines() {
@@ -313,6 +388,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(siguiente->lineEdit()->hasFocus(), waits::kMs);
         QCOMPARE(notas->text(), lines.join(QLatin1Char('\n')));
         maybeSaveShot(&form, QStringLiteral("text_area"));
+    }
+
+    // The notes' bar shows only while the text is longer than the box,
+    // whether the text was there before the field was first shown (a
+    // student opened for editing) or set afterwards.
+    void textAreaBarOnlyForALongerText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("beforeShown");
+        QTest::addColumn<bool>("bar");
+        const QString two = QStringLiteral("Usa lentes\nSe sienta adelante");
+        const QString six = QStringLiteral("Uno\nDos\nTres\nCuatro\nCinco\nSeis");
+        const QString wrapped =
+            QStringLiteral("Se sienta adelante porque usa lentes y le cuesta ver el pizarrón "
+                           "desde el fondo del salón, sobre todo por las tardes");
+        QTest::newRow("empty") << QString() << true << false;
+        QTest::newRow("two lines, before shown") << two << true << false;
+        QTest::newRow("two lines, after shown") << two << false << false;
+        QTest::newRow("six lines, before shown") << six << true << true;
+        QTest::newRow("six lines, after shown") << six << false << true;
+        QTest::newRow("one line wrapped past two") << wrapped << false << true;
+    }
+    void textAreaBarOnlyForALongerText() {
+        QFETCH(QString, text);
+        QFETCH(bool, beforeShown);
+        QFETCH(bool, bar);
+        QWidget form;
+        form.resize(420, 200);
+        auto* column = new QVBoxLayout(&form);
+        auto* notas = new OutlinedTextArea(QStringLiteral("Observaciones (Opcional)"));
+        column->addWidget(notas);
+        column->addStretch(1);
+        if (beforeShown)
+            notas->setText(text);
+        activate(&form);
+        if (!beforeShown)
+            notas->setText(text);
+        QCoreApplication::processEvents();
+        QPlainTextEdit* edit = notas->textEdit();
+        QCOMPARE(edit->verticalScrollBar()->isVisible(), bar);
+        // Shorter again: the bar goes.
+        notas->setText(QStringLiteral("Usa lentes"));
+        QCoreApplication::processEvents();
+        QVERIFY(!edit->verticalScrollBar()->isVisible());
     }
 
     void busyButtonSwapsItsLabelForASpinner() {
@@ -386,6 +504,71 @@ private slots:
         QCOMPARE(cards.last()->y(), (rows - 1) * 60);
         QCOMPARE(cards.first()->width(), (width - (columns - 1) * 20) / columns);
         QCOMPARE(grid->heightForWidth(width), rows * 50 + (rows - 1) * 10);
+    }
+
+    // A main item (at least 440 wide) beside a 320-wide side one, 24 apart:
+    // side by side from 784 on, stacked below that, each then as wide as the
+    // row; a hidden item takes no place; the height asked for is the
+    // height used.
+    void responsiveRowStacksWhenNarrow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sideHidden");
+        QTest::addColumn<bool>("inRow");
+        QTest::newRow("1000: a row") << 1000 << false << true;
+        QTest::newRow("784: still a row") << 784 << false << true;
+        QTest::newRow("783: stacked") << 783 << false << false;
+        QTest::newRow("500: stacked") << 500 << false << false;
+        QTest::newRow("500, side hidden") << 500 << true << true;
+    }
+    void responsiveRowStacksWhenNarrow() {
+        QFETCH(int, width);
+        QFETCH(bool, sideHidden);
+        QFETCH(bool, inRow);
+        QWidget box;
+        auto* row = new ResponsiveRow(&box);
+        row->setHorizontalSpacing(24);
+        row->setVerticalSpacing(16);
+        auto* main = new QWidget(&box);
+        main->setMinimumSize(440, 100);
+        auto* side = new QWidget(&box);
+        side->setMinimumHeight(60);
+        row->addWidget(main);
+        row->addWidget(side, 320);
+        side->setVisible(!sideHidden);
+        box.resize(width, 600);
+        box.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(row->fitsInRow(width), inRow);
+        QCOMPARE(row->minimumSize().width(), 440);
+        int bottom = main->geometry().bottom() + 1;
+        if (sideHidden) {
+            QCOMPARE(main->geometry(), QRect(0, 0, width, 100));
+        } else if (inRow) {
+            QCOMPARE(main->geometry(), QRect(0, 0, width - 320 - 24, 100));
+            QCOMPARE(side->geometry(), QRect(width - 320, 0, 320, 60));
+        } else {
+            QCOMPARE(main->geometry(), QRect(0, 0, width, 100));
+            QCOMPARE(side->geometry(), QRect(0, 116, width, 60));
+            bottom = side->geometry().bottom() + 1;
+        }
+        QCOMPARE(row->heightForWidth(width), bottom);
+    }
+
+    // An item of its natural width keeps the width it asks for in a row.
+    void responsiveRowKeepsANaturalWidth() {
+        QWidget box;
+        auto* row = new ResponsiveRow(&box);
+        row->setHorizontalSpacing(16);
+        auto* greeting = new QLabel(QStringLiteral("¡Hola de nuevo, Maestro(a)!"), &box);
+        auto* chip = new QLabel(QStringLiteral("2º \"A\" - 2024-2025"), &box);
+        row->addWidget(greeting);
+        row->addWidget(chip, ResponsiveRow::natural);
+        box.resize(700, 100);
+        box.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(chip->width(), chip->sizeHint().width());
+        QCOMPARE(chip->geometry().right(), 699);
+        QCOMPARE(greeting->width(), 700 - 16 - chip->sizeHint().width());
     }
 
     void datePickerDeliversTheChosenDay() {
@@ -464,6 +647,51 @@ private slots:
         QCOMPARE(calls, 1);
         QCOMPARE(from, QDate(2025, 11, 1));
         QCOMPARE(to, QDate(2026, 3, 6));
+    }
+
+    // Choosing a start makes the headline read "… – Fecha de finalización";
+    // the dialog keeps its size and the month arrow its place, and the
+    // headline is shown whole. Rows: with a range to start from and without.
+    void rangePickerKeepsItsSize_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::newRow("a range given") << QDate(2025, 9, 30) << QDate(2025, 11, 28);
+        QTest::newRow("no range given") << QDate() << QDate();
+    }
+    void rangePickerKeepsItsSize() {
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto* picker = SpanishDateRangePickerDialog::pick(&window, start, end, QDate(2020, 1, 1),
+                                                          QDate(2100, 1, 1), &window, {});
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        auto* next = picker->calendar()->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+        auto* headline = picker->findChild<QLabel*>(QStringLiteral("pickerHeadline"));
+        QVERIFY(next && headline);
+        const QSize size = picker->size();
+        const QPoint arrow = next->mapTo(picker, QPoint(0, 0));
+        QCOMPARE(size.width(), 380);
+        const auto wholeHeadline = [headline] {
+            const QRect needed = headline->fontMetrics().boundingRect(
+                QRect(0, 0, headline->contentsRect().width(), 10000), Qt::TextWordWrap, headline->text());
+            return needed.width() <= headline->contentsRect().width() &&
+                   needed.height() <= headline->contentsRect().height();
+        };
+        QVERIFY2(wholeHeadline(), qPrintable(headline->text()));
+        picker->clickDate(QDate(2025, 9, 30));
+        QCoreApplication::processEvents();
+        QVERIFY(headline->text().endsWith(QStringLiteral("Fecha de finalización")));
+        QCOMPARE(picker->size(), size);
+        QCOMPARE(next->mapTo(picker, QPoint(0, 0)), arrow);
+        QVERIFY2(wholeHeadline(), qPrintable(headline->text()));
+        maybeSaveShot(picker, QStringLiteral("range_picker_start_chosen"));
+        picker->clickDate(QDate(2025, 11, 28));
+        QCoreApplication::processEvents();
+        QCOMPARE(picker->size(), size);
+        QCOMPARE(next->mapTo(picker, QPoint(0, 0)), arrow);
+        picker->reject();
     }
 
     // The calendar's current cell moves with the month arrows to the same

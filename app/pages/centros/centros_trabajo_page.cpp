@@ -12,6 +12,7 @@
 #include "widgets/app_look.h"
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
+#include "widgets/eliding_label.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
@@ -48,28 +49,6 @@ protected:
 
 private:
     std::function<void()> m_onTap;
-};
-
-// A label that cuts its one line with an ellipsis instead of growing.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    void setFullText(const QString& text) {
-        m_full = text;
-        setToolTip(QString());
-        updateText();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QLabel::resizeEvent(e);
-        updateText();
-    }
-    QSize minimumSizeHint() const override { return QSize(20, QLabel::minimumSizeHint().height()); }
-
-private:
-    void updateText() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(20, width()))); }
-    QString m_full;
 };
 
 void discard(QWidget* widget) {
@@ -212,7 +191,7 @@ QWidget* CentrosTrabajoPage::centroRow(const CentroTrabajo& centro) {
     layout->addWidget(badge);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new ElidedLabel(row);
+    auto* name = new ElidingLabel(QString(), row);
     name->setObjectName(QStringLiteral("centroNombre"));
     name->setTextFormat(Qt::PlainText);
     QFont nf = name->font();

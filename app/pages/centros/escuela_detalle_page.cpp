@@ -11,6 +11,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/eliding_label.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
@@ -74,7 +75,8 @@ EscuelaDetallePage::EscuelaDetallePage(CentroTrabajo centro, QWidget* parent)
     barRow->setContentsMargins(20, 0, 12, 0);
     barRow->setSpacing(12);
     barRow->addWidget(new IconLabel(QStringLiteral("location_city"), 28, QColor(grey600), bar));
-    m_title = Look::label(m_centro.nombre, 20, QFont::Bold, QColor(grey900), bar);
+    // A long name is cut with an ellipsis; the actions keep their place.
+    m_title = new ElidingLabel(m_centro.nombre, 20, QFont::Bold, QColor(grey900), bar);
     m_title->setObjectName(QStringLiteral("escuelaTitle"));
     barRow->addWidget(m_title, 1);
     QPushButton* ajustes = Look::textButton(QStringLiteral("edit"), QStringLiteral("Ajustes"), QColor(blue), bar);
@@ -115,6 +117,7 @@ EscuelaDetallePage::EscuelaDetallePage(CentroTrabajo centro, QWidget* parent)
     fullColumn->addWidget(Look::divider(full));
     auto* scroll = new QScrollArea(full);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("gruposList"));
@@ -152,7 +155,7 @@ void EscuelaDetallePage::followCentro() {
     if (!saved)
         return;
     m_centro = *saved;
-    m_title->setText(m_centro.nombre);
+    m_title->setFullText(m_centro.nombre);
 }
 
 void EscuelaDetallePage::rebuild() {
@@ -191,7 +194,7 @@ QWidget* EscuelaDetallePage::grupoCard(const Grupo& grupo) {
         Look::setCircleColors(badge, AppColors::tint(primary, 0.10), primary);
     });
     row->addWidget(badge);
-    QLabel* name = Look::label(grupo.nombreGenerado(), 15, QFont::Medium, QColor(grey900), card);
+    auto* name = new ElidingLabel(grupo.nombreGenerado(), 15, QFont::Medium, QColor(grey900), card);
     name->setObjectName(QStringLiteral("grupoNombre"));
     row->addWidget(name, 1);
     auto* edit = new IconButton(QStringLiteral("edit"), 20, QColor(blue), card);

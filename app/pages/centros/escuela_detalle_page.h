@@ -2,6 +2,7 @@
 
 #include "models/centro_trabajo.h"
 #include "models/grupo.h"
+#include "widgets/eliding_label.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +23,7 @@ public:
     explicit EscuelaDetallePage(CentroTrabajo centro, QWidget* parent = nullptr);
 
     const CentroTrabajo& centro() const { return m_centro; }
-    QLabel* titleLabel() const { return m_title; }
+    ElidingLabel* titleLabel() const { return m_title; }
     // The group cards shown, in order.
     QList<QWidget*> grupoCards() const;
 
@@ -46,7 +47,7 @@ private:
     QWidget* grupoCard(const Grupo& grupo);
 
     CentroTrabajo m_centro;
-    QLabel* m_title;
+    ElidingLabel* m_title;
     QStackedLayout* m_stack;
     QWidget* m_list;
     QVBoxLayout* m_listLayout;

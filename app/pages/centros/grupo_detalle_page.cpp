@@ -10,6 +10,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/eliding_label.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
@@ -99,6 +100,7 @@ GrupoDetallePage::GrupoDetallePage(Grupo grupo, QWidget* parent) : QWidget(paren
     fullColumn->addWidget(Look::divider(full));
     auto* scroll = new QScrollArea(full);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     m_list = new QWidget;
     m_listLayout = new QVBoxLayout(m_list);
@@ -172,7 +174,8 @@ QWidget* GrupoDetallePage::alumnoCard(const Alumno& alumno) {
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(12);
     row->addWidget(new StudentAvatar(alumno.genero, 32, card));
-    QLabel* name = Look::label(alumno.nombreCompleto(), 15, QFont::Medium, QColor(grey900), card);
+    // A long name is cut with an ellipsis; the buttons stay in sight.
+    auto* name = new ElidingLabel(alumno.nombreCompleto(), 15, QFont::Medium, QColor(grey900), card);
     name->setObjectName(QStringLiteral("alumnoNombre"));
     row->addWidget(name, 1);
     auto* edit = new IconButton(QStringLiteral("edit"), 20, QColor(blue), card);

@@ -4,7 +4,8 @@
 #include "pages/dashboard/dashboard_logic.h"
 #include "pages/dashboard/dashboard_look.h"
 
-#include <QHBoxLayout>
+#include "widgets/responsive_row.h"
+
 #include <QVBoxLayout>
 
 namespace {
@@ -38,21 +39,22 @@ DashboardBody::DashboardBody(QWidget* parent) : QWidget(parent) {
 
     // Shadows reach past a card's edges: the cards sit in the body itself,
     // not in a box of their own that would cut them off.
-    m_row = new QHBoxLayout;
-    m_row->setSpacing(24);
+    // In a narrow window the side column goes under the attendance card,
+    // its two cards then side by side, rather than past the window's edge.
+    m_row = new ResponsiveRow;
+    m_row->setHorizontalSpacing(24);
+    m_row->setVerticalSpacing(24);
     // The attendance card's place, held by a stretch while there is none.
-    m_row->addStretch(1);
+    m_row->addStretch();
     m_side = new QWidget(this);
     m_side->setObjectName(QStringLiteral("sideColumn"));
-    m_side->setFixedWidth(DashboardLook::sideColumnWidth);
-    m_sideColumn = new QVBoxLayout(m_side);
-    m_sideColumn->setContentsMargins(0, 0, 0, 0);
-    m_sideColumn->setSpacing(20);
+    m_sideColumn = new ResponsiveRow(m_side);
+    m_sideColumn->setHorizontalSpacing(20);
+    m_sideColumn->setVerticalSpacing(20);
     auto* tools = new ToolsPanel(m_side);
     connect(tools, &ToolsPanel::toolChosen, this, &DashboardBody::toolChosen);
-    m_sideColumn->addWidget(tools);
-    m_sideColumn->addStretch(1);
-    m_row->addWidget(m_side, 0, Qt::AlignTop);
+    m_sideColumn->addWidget(tools, DashboardLook::sideColumnWidth);
+    m_row->addWidget(m_side, DashboardLook::sideColumnWidth);
     m_column->addLayout(m_row);
     // The trimester grid goes here once it is set.
     m_column->addStretch(1);
@@ -91,7 +93,7 @@ void DashboardBody::setAttendance(const std::optional<AttendancePanelState>& sta
     }
     m_card = nullptr;
     if (!state) {
-        m_row->insertStretch(0, 1);
+        m_row->insertStretch(0);
         return;
     }
     auto* card = new AttendanceCard(state->model, state->util, this);
@@ -102,7 +104,7 @@ void DashboardBody::setAttendance(const std::optional<AttendancePanelState>& sta
     connect(card, &AttendanceCard::reanudarClases, this, &DashboardBody::reanudarClases);
     connect(card, &AttendanceCard::verPaseCompleto, this, &DashboardBody::verPaseCompleto);
     m_card = card;
-    m_row->insertWidget(0, card, 1, Qt::AlignTop);
+    m_row->insertWidget(0, card);
     showGroupPanels();
 }
 

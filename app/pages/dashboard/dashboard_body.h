@@ -14,8 +14,8 @@
 #include <optional>
 
 class EmptyRecordCard;
-class QHBoxLayout;
 class QVBoxLayout;
+class ResponsiveRow;
 class SupportBanner;
 
 // What the attendance card shows and the calendar its days are read in.
@@ -71,9 +71,9 @@ private:
 
     bool m_sinGrupos = false;
     QVBoxLayout* m_column = nullptr;
-    QHBoxLayout* m_row = nullptr;
+    ResponsiveRow* m_row = nullptr;
     QWidget* m_side = nullptr;
-    QVBoxLayout* m_sideColumn = nullptr;
+    ResponsiveRow* m_sideColumn = nullptr;
     EmptyRecordCard* m_empty = nullptr;
     QPointer<DashboardHeader> m_header;
     QPointer<AttendanceCard> m_card;

@@ -6,6 +6,7 @@
 #include "widgets/material_icons.h"
 #include "widgets/outlined_dropdown.h"
 #include "widgets/pill.h"
+#include "widgets/responsive_row.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -30,21 +31,29 @@ DashboardHeader::DashboardHeader(const DashboardHeaderState& state, QWidget* par
     const QList<Grupo>& grupos = state.grupos;
     const std::optional<CentroTrabajo>& centro = state.centro;
     const std::optional<Grupo>& grupo = state.grupo;
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    // In a narrow window the selectors go under the greeting.
+    auto* header = new ResponsiveRow(this);
+    header->setHorizontalSpacing(16);
+    header->setVerticalSpacing(12);
+    header->setRowAlignment(Qt::AlignVCenter);
 
     QLabel* saludo = DashboardLook::label(state.greeting, 26, QFont::Bold, QColor(MaterialColors::grey900), this);
     saludo->setObjectName(QStringLiteral("greetingLabel"));
     saludo->setWordWrap(true);
-    row->addWidget(saludo, 1);
+    header->addWidget(saludo);
 
     if (grupos.isEmpty())
         return;
+    auto* selectors = new QWidget(this);
+    selectors->setObjectName(QStringLiteral("headerSelectors"));
+    auto* row = new QHBoxLayout(selectors);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    header->addWidget(selectors, ResponsiveRow::natural);
 
     if (centros.size() > 1) {
         OutlinedDropdown* escuelas =
-            selector(QStringLiteral("schoolSelector"), schoolSelectorWidth, this);
+            selector(QStringLiteral("schoolSelector"), schoolSelectorWidth, selectors);
         int shown = 0;
         for (int i = 0; i < centros.size(); ++i) {
             escuelas->addItem(centros.at(i).nombre, centros.at(i).id);
@@ -64,7 +73,7 @@ DashboardHeader::DashboardHeader(const DashboardHeaderState& state, QWidget* par
 
     const QList<Grupo> delCentro = DashboardLogic::gruposDe(grupos, centro);
     if (delCentro.size() == 1 && grupo) {
-        auto* chip = new Pill(grupo->nombreGenerado(), this);
+        auto* chip = new Pill(grupo->nombreGenerado(), selectors);
         chip->setObjectName(QStringLiteral("groupChip"));
         chip->setIcon(QStringLiteral("groups"), 20);
         const QColor primary = DashboardLook::primary();
@@ -74,7 +83,7 @@ DashboardHeader::DashboardHeader(const DashboardHeaderState& state, QWidget* par
         chip->setPadding(16, 10);
         row->addWidget(chip, 0, Qt::AlignVCenter);
     } else if (delCentro.isEmpty() && centros.size() > 1) {
-        auto* notice = new Pill(QStringLiteral("Sin grupos en esta escuela"), this);
+        auto* notice = new Pill(QStringLiteral("Sin grupos en esta escuela"), selectors);
         notice->setObjectName(QStringLiteral("noGroupsNotice"));
         notice->setIcon(QStringLiteral("info"), 18);
         notice->setColors(QColor(MaterialColors::orange50), QColor(MaterialColors::orange800),
@@ -83,8 +92,7 @@ DashboardHeader::DashboardHeader(const DashboardHeaderState& state, QWidget* par
         notice->setPadding(14, 10);
         row->addWidget(notice, 0, Qt::AlignVCenter);
     } else if (delCentro.size() >= 2) {
-        OutlinedDropdown* lista =
-            selector(QStringLiteral("groupSelector"), groupSelectorWidth, this);
+        OutlinedDropdown* lista = selector(QStringLiteral("groupSelector"), groupSelectorWidth, selectors);
         int shown = 0;
         for (int i = 0; i < delCentro.size(); ++i) {
             lista->addItem(delCentro.at(i).nombreGenerado(), delCentro.at(i).id);
@@ -99,4 +107,6 @@ DashboardHeader::DashboardHeader(const DashboardHeaderState& state, QWidget* par
         });
         row->addWidget(lista, 0, Qt::AlignVCenter);
     }
+    // Under the greeting the selectors keep their widths, to the left.
+    row->addStretch(1);
 }
