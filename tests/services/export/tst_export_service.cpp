@@ -180,6 +180,8 @@ private slots:
     void pdfWithoutStudents();
     void pdfRowTallerThanAPage();
     void docxList();
+    void docxLineBreaks_data();
+    void docxLineBreaks();
 
     void unsafeCharactersInTheWorkbook();
     void unsafeCharactersInTheDocx();
@@ -506,6 +508,37 @@ void TstExportService::docxList() {
     QVERIFY(doc.value(QStringLiteral("landscape")).toBool());
 }
 
+void TstExportService::docxLineBreaks_data() {
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QString>("shown");
+    const QString two = QStringLiteral("Participa en clase\nEntrega tareas");
+    QTest::newRow("CR LF is one break") << QStringLiteral("Participa en clase\r\nEntrega tareas") << two;
+    QTest::newRow("LF") << QStringLiteral("Participa en clase\nEntrega tareas") << two;
+    QTest::newRow("CR") << QStringLiteral("Participa en clase\rEntrega tareas") << two;
+    QTest::newRow("an empty line between")
+        << QStringLiteral("uno\r\n\r\ndos\n\ntres") << QStringLiteral("uno\n\ndos\n\ntres");
+    QTest::newRow("LF CR is two breaks") << QStringLiteral("uno\n\rdos") << QStringLiteral("uno\n\ndos");
+    QTest::newRow("at both ends") << QStringLiteral("\r\nuno\n") << QStringLiteral("\nuno\n");
+    QTest::newRow("beside escaped characters and a tab")
+        << QStringLiteral("a < b\r\n& \"c\"\tfin") << QStringLiteral("a < b\n& \"c\"\tfin");
+}
+
+void TstExportService::docxLineBreaks() {
+    QFETCH(QString, remark);
+    QFETCH(QString, shown);
+    ExportRequest r = grupo(m_dir->path());
+    r.formato = QStringLiteral("word");
+    r.alumnos[0].observaciones = remark;
+    QVERIFY(ExportService::exportar(r));
+    const QJsonObject doc =
+        readBack(QStringLiteral("read_docx.py"), m_dir->filePath(u("Registro_2° B - 2024-2025_T1.docx")));
+    const QJsonArray table = doc.value(QStringLiteral("tables")).toArray().at(0).toArray();
+    QCOMPARE(table.size(), 3);
+    const QJsonArray ruiz = table.at(2).toArray();
+    QCOMPARE(ruiz.at(2).toString(), QStringLiteral("RUIZ EVA"));
+    QCOMPARE(ruiz.at(6).toString(), shown);
+}
+
 void TstExportService::pdfRowTallerThanAPage() {
     // A remark of 1,000 words, longer than a page can show, between two
     // ordinary students.
@@ -599,8 +632,8 @@ void TstExportService::unsafeCharactersInTheDocx() {
     for (int i = 0; i < texts.size(); ++i) {
         const QJsonArray row = table.at(i + 1).toArray();
         QCOMPARE(row.at(2).toString(),
-                 QStringLiteral("P%1 ").arg(i, 2, 10, QLatin1Char('0')) + texts.at(i).shownInDocx);
-        QCOMPARE(row.at(6).toString(), texts.at(i).shownInDocx);
+                 QStringLiteral("P%1 ").arg(i, 2, 10, QLatin1Char('0')) + texts.at(i).shown);
+        QCOMPARE(row.at(6).toString(), texts.at(i).shown);
     }
 }
 
