@@ -172,6 +172,7 @@ private slots:
 
     void workbookReadBack();
     void studentOrderAndNameFormats();
+    void equalSurnamesKeepTheirOrder();
     void studentsSectionOff();
     void concentrateNeedsTheEvaluation();
     void schoolIdentificationFromTheEnvFile();
@@ -380,6 +381,32 @@ void TstExportService::studentOrderAndNameFormats() {
     const QJsonObject asis = sheetJson(book, QStringLiteral("ASISTENCIAS"));
     QCOMPARE(cellText(asis, QStringLiteral("B5")), QStringLiteral("RUIZ EVA"));
     QCOMPARE(cellText(asis, QStringLiteral("B8")), u("ÁVILA JUAN"));
+}
+
+void TstExportService::equalSurnamesKeepTheirOrder() {
+    // Each student keeps its own optional fields through the sort.
+    QList<Alumno> alumnos;
+    const QStringList paternos{QStringLiteral("Ruiz"), QStringLiteral("Baez"), QStringLiteral("Ruiz"),
+                               QStringLiteral("Ana"),  QStringLiteral("Ruiz"), QStringLiteral("Baez")};
+    for (int i = 0; i < paternos.size(); ++i) {
+        Alumno a = alumno(QString::number(i), paternos.at(i), QStringLiteral("N"),
+                          i % 2 ? std::optional<QString>(QStringLiteral("M%1").arg(i)) : std::nullopt);
+        if (i % 3)
+            a.observaciones = QStringLiteral("O%1").arg(i);
+        a.curp = QStringLiteral("C%1").arg(i);
+        alumnos.append(a);
+    }
+    QStringList ids;
+    for (const Alumno& a : ExportService::ordenarAlumnos(alumnos)) {
+        const int i = a.id.toInt();
+        QCOMPARE(a.apellidoPaterno, paternos.at(i));
+        QCOMPARE(a.apellidoMaterno.value_or(QString()), i % 2 ? QStringLiteral("M%1").arg(i) : QString());
+        QCOMPARE(a.observaciones.value_or(QString()), i % 3 ? QStringLiteral("O%1").arg(i) : QString());
+        QCOMPARE(a.curp, std::optional<QString>(QStringLiteral("C%1").arg(i)));
+        ids.append(a.id);
+    }
+    QCOMPARE(ids, (QStringList{QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("5"),
+                               QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("4")}));
 }
 
 void TstExportService::studentsSectionOff() {
