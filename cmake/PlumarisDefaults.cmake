@@ -5,8 +5,14 @@
 set(PLUMARIS_TEST_TIMEOUT 1500)
 
 # Applied to every target of the project's own code (never to third-party code).
+# Warnings stop the build only with PLUMARIS_WERROR, in the project's own test
+# builds: another compiler or optimisation level finds warnings of its own,
+# and a user's or a packager's build must not fail on one.
 function(plumaris_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(PLUMARIS_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_compile_definitions(${target} PRIVATE
     QT_NO_CAST_FROM_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT

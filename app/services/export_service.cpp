@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -78,10 +80,21 @@ QString ExportService::applyNameFormat(const QString& name, const QString& forma
     return exportacion::applyNameFormat(name, format);
 }
 
-QList<Alumno> ExportService::ordenarAlumnos(QList<Alumno> alumnos) {
-    std::stable_sort(alumnos.begin(), alumnos.end(),
-                     [](const Alumno& a, const Alumno& b) { return a.apellidoPaterno < b.apellidoPaterno; });
-    return alumnos;
+QList<Alumno> ExportService::ordenarAlumnos(const QList<Alumno>& alumnos) {
+    // The positions are sorted, not the records. A record moved through the
+    // sort's own temporary has GCC at -O3 take the texts in its optional
+    // fields for uninitialized (a false -Wmaybe-uninitialized, GCC bug
+    // 80635), and the copies at the end only share the texts.
+    std::vector<qsizetype> order(size_t(alumnos.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&alumnos](qsizetype a, qsizetype b) {
+        return alumnos.at(a).apellidoPaterno < alumnos.at(b).apellidoPaterno;
+    });
+    QList<Alumno> sorted;
+    sorted.reserve(alumnos.size());
+    for (const qsizetype i : order)
+        sorted.append(alumnos.at(i));
+    return sorted;
 }
 
 QString ExportService::baseFileName(const QString& grupoNombre, int trimestre) {

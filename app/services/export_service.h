@@ -57,7 +57,7 @@ public:
     static QString applyNameFormat(const QString& name, const QString& format);
 
     // Sorted by paternal surname, UTF-16 unit by unit; equal ones keep their order.
-    static QList<Alumno> ordenarAlumnos(QList<Alumno> alumnos);
+    static QList<Alumno> ordenarAlumnos(const QList<Alumno>& alumnos);
     // "Registro_<group>_T<n>", the group's \ / : * ? " < > | made "_".
     static QString baseFileName(const QString& grupoNombre, int trimestre);
     static QString extensionFor(const QString& formato);

@@ -12,32 +12,47 @@ namespace exportacion {
 
 namespace {
 
-// Text as XML character data. What XML cannot hold becomes a blank, as in
-// every file of the export; a line break becomes a space as well, since
-// a run's text shows one as nothing.
-QString xmlText(const QString& text) {
+// A run's content for the text. What XML cannot hold becomes a blank, as in
+// every file of the export. A line break ("\r\n", "\n" or "\r") becomes a
+// break element and a tab a tab element: inside a run's text a word
+// processor shows either as a blank, and a remark's lines would run together.
+QString runContent(const QString& text) {
+    const QString safe = xmlSafe(text);
     QString out;
-    out.reserve(text.size());
-    for (const QChar c : xmlSafe(text)) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            out += QLatin1Char(' ');
-        else if (c == QLatin1Char('&'))
-            out += QStringLiteral("&amp;");
-        else if (c == QLatin1Char('<'))
-            out += QStringLiteral("&lt;");
-        else if (c == QLatin1Char('>'))
-            out += QStringLiteral("&gt;");
-        else if (c == QLatin1Char('"'))
-            out += QStringLiteral("&quot;");
-        else
-            out += c;
+    QString chars;
+    auto flush = [&] {
+        if (!chars.isEmpty())
+            out += QStringLiteral("<w:t xml:space=\"preserve\">") + chars + QStringLiteral("</w:t>");
+        chars.clear();
+    };
+    for (qsizetype i = 0; i < safe.size(); ++i) {
+        const QChar c = safe.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < safe.size() && safe.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            flush();
+            out += QStringLiteral("<w:br/>");
+        } else if (c == QLatin1Char('\t')) {
+            flush();
+            out += QStringLiteral("<w:tab/>");
+        } else if (c == QLatin1Char('&')) {
+            chars += QStringLiteral("&amp;");
+        } else if (c == QLatin1Char('<')) {
+            chars += QStringLiteral("&lt;");
+        } else if (c == QLatin1Char('>')) {
+            chars += QStringLiteral("&gt;");
+        } else if (c == QLatin1Char('"')) {
+            chars += QStringLiteral("&quot;");
+        } else {
+            chars += c;
+        }
     }
+    flush();
     return out;
 }
 
 QString paragraph(const QString& text) {
-    return QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">") + xmlText(text) +
-           QStringLiteral("</w:t></w:r></w:p>");
+    return QStringLiteral("<w:p><w:r>") + runContent(text) + QStringLiteral("</w:r></w:p>");
 }
 
 const char* kContentTypes =

@@ -93,13 +93,11 @@ inline QStringList sheetNamesJson(const QJsonObject& book) {
 
 // Texts with characters XML 1.0 cannot hold, as a teacher may paste them
 // into a name or a remark, and what every file shows of them: each such
-// character one blank; tabs, line breaks and surrogate pairs kept (a .docx
-// run shows a line break as a space).
+// character one blank; tabs, line breaks and surrogate pairs kept.
 struct UnsafeText {
     const char* tag;
     QString raw;
     QString shown;
-    QString shownInDocx;
 };
 
 inline QList<UnsafeText> unsafeTexts() {
@@ -108,20 +106,18 @@ inline QList<UnsafeText> unsafeTexts() {
     auto with = [&](QChar c) -> QString { return a + c + b; };
     const QString blank = a + QLatin1Char(' ') + b;
     return {
-        {"U+FFFE", with(QChar(0xFFFE)), blank, blank},
-        {"U+FFFF", with(QChar(0xFFFF)), blank, blank},
-        {"NUL", with(QChar(0x0000)), blank, blank},
-        {"C0 control", with(QChar(0x0001)), blank, blank},
-        {"escape", with(QChar(0x001B)), blank, blank},
-        {"vertical tab and form feed", a + QChar(0x000B) + QChar(0x000C) + b, a + QStringLiteral("  ") + b,
-         a + QStringLiteral("  ") + b},
-        {"lone high surrogate", with(QChar(0xD83D)), blank, blank},
-        {"lone low surrogate", with(QChar(0xDE00)), blank, blank},
-        {"high surrogate at the end", a + QChar(0xD83D), a + QLatin1Char(' '), a + QLatin1Char(' ')},
+        {"U+FFFE", with(QChar(0xFFFE)), blank},
+        {"U+FFFF", with(QChar(0xFFFF)), blank},
+        {"NUL", with(QChar(0x0000)), blank},
+        {"C0 control", with(QChar(0x0001)), blank},
+        {"escape", with(QChar(0x001B)), blank},
+        {"vertical tab and form feed", a + QChar(0x000B) + QChar(0x000C) + b, a + QStringLiteral("  ") + b},
+        {"lone high surrogate", with(QChar(0xD83D)), blank},
+        {"lone low surrogate", with(QChar(0xDE00)), blank},
+        {"high surrogate at the end", a + QChar(0xD83D), a + QLatin1Char(' ')},
         {"tab and line feed kept", a + QLatin1Char('\t') + b + QLatin1Char('\n') + a,
-         a + QLatin1Char('\t') + b + QLatin1Char('\n') + a, a + QLatin1Char('\t') + b + QLatin1Char(' ') + a},
-        {"surrogate pair kept", a + QStringLiteral("\U0001F600") + b, a + QStringLiteral("\U0001F600") + b,
-         a + QStringLiteral("\U0001F600") + b},
+         a + QLatin1Char('\t') + b + QLatin1Char('\n') + a},
+        {"surrogate pair kept", a + QStringLiteral("\U0001F600") + b, a + QStringLiteral("\U0001F600") + b},
     };
 }
 

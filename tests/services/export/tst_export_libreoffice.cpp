@@ -185,8 +185,7 @@ void TstExportLibreOffice::unsafeCharacters() {
     // left blank.
     qsizetype from = 0;
     for (int i = 0; i < texts.size(); ++i) {
-        const QString name = QStringLiteral("P%1 ").arg(i, 2, 10, QLatin1Char('0')) +
-                             (formato == QLatin1String("word") ? texts.at(i).shownInDocx : texts.at(i).shown);
+        const QString name = QStringLiteral("P%1 ").arg(i, 2, 10, QLatin1Char('0')) + texts.at(i).shown;
         const qsizetype at = text.indexOf(name, from);
         QVERIFY2(
             at >= 0,

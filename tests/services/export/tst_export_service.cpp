@@ -172,6 +172,7 @@ private slots:
 
     void workbookReadBack();
     void studentOrderAndNameFormats();
+    void equalSurnamesKeepTheirOrder();
     void studentsSectionOff();
     void concentrateNeedsTheEvaluation();
     void schoolIdentificationFromTheEnvFile();
@@ -180,6 +181,8 @@ private slots:
     void pdfWithoutStudents();
     void pdfRowTallerThanAPage();
     void docxList();
+    void docxLineBreaks_data();
+    void docxLineBreaks();
 
     void unsafeCharactersInTheWorkbook();
     void unsafeCharactersInTheDocx();
@@ -380,6 +383,32 @@ void TstExportService::studentOrderAndNameFormats() {
     QCOMPARE(cellText(asis, QStringLiteral("B8")), u("ÁVILA JUAN"));
 }
 
+void TstExportService::equalSurnamesKeepTheirOrder() {
+    // Each student keeps its own optional fields through the sort.
+    QList<Alumno> alumnos;
+    const QStringList paternos{QStringLiteral("Ruiz"), QStringLiteral("Baez"), QStringLiteral("Ruiz"),
+                               QStringLiteral("Ana"),  QStringLiteral("Ruiz"), QStringLiteral("Baez")};
+    for (int i = 0; i < paternos.size(); ++i) {
+        Alumno a = alumno(QString::number(i), paternos.at(i), QStringLiteral("N"),
+                          i % 2 ? std::optional<QString>(QStringLiteral("M%1").arg(i)) : std::nullopt);
+        if (i % 3)
+            a.observaciones = QStringLiteral("O%1").arg(i);
+        a.curp = QStringLiteral("C%1").arg(i);
+        alumnos.append(a);
+    }
+    QStringList ids;
+    for (const Alumno& a : ExportService::ordenarAlumnos(alumnos)) {
+        const int i = a.id.toInt();
+        QCOMPARE(a.apellidoPaterno, paternos.at(i));
+        QCOMPARE(a.apellidoMaterno.value_or(QString()), i % 2 ? QStringLiteral("M%1").arg(i) : QString());
+        QCOMPARE(a.observaciones.value_or(QString()), i % 3 ? QStringLiteral("O%1").arg(i) : QString());
+        QCOMPARE(a.curp, std::optional<QString>(QStringLiteral("C%1").arg(i)));
+        ids.append(a.id);
+    }
+    QCOMPARE(ids, (QStringList{QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("5"),
+                               QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("4")}));
+}
+
 void TstExportService::studentsSectionOff() {
     ExportRequest r = grupo(m_dir->path());
     r.seccionAlumnos = false;
@@ -506,6 +535,37 @@ void TstExportService::docxList() {
     QVERIFY(doc.value(QStringLiteral("landscape")).toBool());
 }
 
+void TstExportService::docxLineBreaks_data() {
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QString>("shown");
+    const QString two = QStringLiteral("Participa en clase\nEntrega tareas");
+    QTest::newRow("CR LF is one break") << QStringLiteral("Participa en clase\r\nEntrega tareas") << two;
+    QTest::newRow("LF") << QStringLiteral("Participa en clase\nEntrega tareas") << two;
+    QTest::newRow("CR") << QStringLiteral("Participa en clase\rEntrega tareas") << two;
+    QTest::newRow("an empty line between")
+        << QStringLiteral("uno\r\n\r\ndos\n\ntres") << QStringLiteral("uno\n\ndos\n\ntres");
+    QTest::newRow("LF CR is two breaks") << QStringLiteral("uno\n\rdos") << QStringLiteral("uno\n\ndos");
+    QTest::newRow("at both ends") << QStringLiteral("\r\nuno\n") << QStringLiteral("\nuno\n");
+    QTest::newRow("beside escaped characters and a tab")
+        << QStringLiteral("a < b\r\n& \"c\"\tfin") << QStringLiteral("a < b\n& \"c\"\tfin");
+}
+
+void TstExportService::docxLineBreaks() {
+    QFETCH(QString, remark);
+    QFETCH(QString, shown);
+    ExportRequest r = grupo(m_dir->path());
+    r.formato = QStringLiteral("word");
+    r.alumnos[0].observaciones = remark;
+    QVERIFY(ExportService::exportar(r));
+    const QJsonObject doc =
+        readBack(QStringLiteral("read_docx.py"), m_dir->filePath(u("Registro_2° B - 2024-2025_T1.docx")));
+    const QJsonArray table = doc.value(QStringLiteral("tables")).toArray().at(0).toArray();
+    QCOMPARE(table.size(), 3);
+    const QJsonArray ruiz = table.at(2).toArray();
+    QCOMPARE(ruiz.at(2).toString(), QStringLiteral("RUIZ EVA"));
+    QCOMPARE(ruiz.at(6).toString(), shown);
+}
+
 void TstExportService::pdfRowTallerThanAPage() {
     // A remark of 1,000 words, longer than a page can show, between two
     // ordinary students.
@@ -599,8 +659,8 @@ void TstExportService::unsafeCharactersInTheDocx() {
     for (int i = 0; i < texts.size(); ++i) {
         const QJsonArray row = table.at(i + 1).toArray();
         QCOMPARE(row.at(2).toString(),
-                 QStringLiteral("P%1 ").arg(i, 2, 10, QLatin1Char('0')) + texts.at(i).shownInDocx);
-        QCOMPARE(row.at(6).toString(), texts.at(i).shownInDocx);
+                 QStringLiteral("P%1 ").arg(i, 2, 10, QLatin1Char('0')) + texts.at(i).shown);
+        QCOMPARE(row.at(6).toString(), texts.at(i).shown);
     }
 }
 
