@@ -56,7 +56,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
-    DialogKeys::enterPressesNothing(this);
+    DialogKeys::enterPressesNothing(this, m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (!m_busy)

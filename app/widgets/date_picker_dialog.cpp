@@ -158,7 +158,7 @@ QPushButton* addButtons(QDialog* dialog, QVBoxLayout* layout, const QString& con
         b->setProperty("variant", QStringLiteral("text"));
         row->addWidget(b);
     }
-    DialogKeys::enterPresses(dialog, ok, cancel);
+    DialogKeys::enterPresses(dialog, ok);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     layout->addLayout(row);

@@ -18,6 +18,7 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -203,7 +204,15 @@ bool OutlinedDropdown::isEmpty() const {
 }
 
 void OutlinedDropdown::floatingChanged(bool floating) {
+    // A combo box without a placeholder shows its first item, and picks it
+    // when the placeholder goes: focusing an empty drop-down (or one whose
+    // value is none of its items) would choose for the teacher.
+    const int index = m_combo->currentIndex();
+    const bool updating = std::exchange(m_updating, true);
     m_combo->setPlaceholderText(floating ? QString() : label());
+    if (m_combo->currentIndex() != index)
+        m_combo->setCurrentIndex(index);
+    m_updating = updating;
     // The field draws the border and the arrow; the box only holds the text,
     // grey while it stands in for the label.
     const bool empty = m_combo->currentIndex() < 0;

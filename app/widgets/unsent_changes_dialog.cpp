@@ -29,7 +29,7 @@ QCoro::Task<bool> ask(QWidget* context, QString text, QString goOn) {
     QPushButton* stay = box->addButton(UnsentChangesTexts::stay, QMessageBox::RejectRole);
     QPushButton* leave = box->addButton(goOn, QMessageBox::DestructiveRole);
     // Going on loses changes: Enter answers nothing, Escape stays.
-    DialogKeys::enterPressesNothing(box);
+    DialogKeys::enterPressesNothing(box, stay);
     box->setEscapeButton(stay);
     auto* answer = new DiscardAnswer(box);
     QObject::connect(box, &QMessageBox::buttonClicked, answer, [answer, leave](QAbstractButton* button) {

@@ -1,7 +1,10 @@
 // Enter and Escape in every dialog of the app, as a teacher types in it:
-// Enter runs the dialog's main action with its checks (never "Cancelar"),
-// makes a new line inside a multi-line field and answers nothing in a
-// question before a delete; Escape closes the dialog and stores nothing.
+// Enter in a field runs the dialog's main action with its checks, makes a
+// new line inside a multi-line field and answers nothing in a question
+// before a delete; Enter on a focused button presses that button ("Cancelar"
+// and × close without storing), except in such a question; Escape closes the
+// dialog and stores nothing. A dialog opens with focus on its first field,
+// else on its main button, and a question on its safe answer.
 #include "fixtures/waits.h"
 #include "fixtures/screen_support.h"
 #include "fixtures/ui_fixture.h"
@@ -23,12 +26,15 @@
 #include "widgets/busy_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/icon_button.h"
 #include "widgets/outlined_dropdown.h"
 #include "widgets/outlined_text_area.h"
 #include "widgets/outlined_text_field.h"
 #include "widgets/unsent_changes_dialog.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -60,6 +66,8 @@ struct Opened {
     QPointer<QAbstractButton> primary;
     // Where the teacher types; none for a dialog without a text field.
     QPointer<QWidget> input;
+    // Where the focus is when the dialog opens.
+    QPointer<QWidget> opensOn;
     // After Enter: the main action got where it should (a record stored,
     // a signal given) or its check's message shows. Empty: pressing the
     // main button is all there is to see.
@@ -76,6 +84,7 @@ Opened make(QDialog* dialog, QAbstractButton* primary, QWidget* input = nullptr)
     o.dialog = dialog;
     o.primary = primary;
     o.input = input;
+    o.opensOn = input ? input : static_cast<QWidget*>(primary);
     return o;
 }
 
@@ -114,12 +123,17 @@ int rasgosNamed(const QString& nombre) {
     return n;
 }
 
-Opened recordForm(QWidget* window, RecordFormPage* form, const QString& typedInto) {
+QWidget* editorOf(RecordFormPage* form, const QString& name) {
+    QWidget* field = form->field(name);
+    return field ? field->findChild<QWidget*>(QStringLiteral("outlinedEditor")) : nullptr;
+}
+
+Opened recordForm(QWidget* window, RecordFormPage* form, const QString& typedInto, const QString& first) {
     Opened o;
     o.dialog = openRecordForm(window, form);
     o.primary = form->saveButton();
-    QWidget* field = form->field(typedInto);
-    o.input = field ? field->findChild<QWidget*>(QStringLiteral("outlinedEditor")) : nullptr;
+    o.input = editorOf(form, typedInto);
+    o.opensOn = editorOf(form, first);
     return o;
 }
 
@@ -136,6 +150,7 @@ Opened rasgoDialog(RasgoDialog* dialog, std::shared_ptr<RasgosEvaluacionTabView>
     o.dialog = dialog;
     o.primary = dialog->confirmButton();
     o.input = dialog->nombreField()->lineEdit();
+    o.opensOn = o.input;
     o.keep = std::move(view);
     return o;
 }
@@ -167,7 +182,7 @@ QHash<QString, Case>& cases() {
         return all;
     all.insert(QStringLiteral("school form saves"),
                {[](QWidget* w, const Records&) {
-                    Opened o = recordForm(w, new AddCentroTrabajoPage, QStringLiteral("nombre"));
+                    Opened o = recordForm(w, new AddCentroTrabajoPage, QStringLiteral("nombre"), QStringLiteral("nombre"));
                     o.reached = [] { return centrosNamed(QStringLiteral("Escuela del Valle")) == 1; };
                     o.stored = [] { return centrosNamed(QStringLiteral("Escuela del Valle")); };
                     return o;
@@ -176,7 +191,7 @@ QHash<QString, Case>& cases() {
     all.insert(QStringLiteral("school form, a name too short"),
                {[](QWidget* w, const Records&) {
                     auto* form = new AddCentroTrabajoPage;
-                    Opened o = recordForm(w, form, QStringLiteral("nombre"));
+                    Opened o = recordForm(w, form, QStringLiteral("nombre"), QStringLiteral("nombre"));
                     o.reached = [form = QPointer<RecordFormPage>(form), dialog = o.dialog] {
                         return form && dialog && dialog->isVisible() &&
                                form->field(QStringLiteral("nombre"))->errorText() ==
@@ -190,7 +205,7 @@ QHash<QString, Case>& cases() {
     all.insert(QStringLiteral("group form, no grade chosen"),
                {[](QWidget* w, const Records& r) {
                     auto* form = new AddGrupoPage(r.centro.id);
-                    Opened o = recordForm(w, form, QStringLiteral("grupoLetra"));
+                    Opened o = recordForm(w, form, QStringLiteral("grupoLetra"), QStringLiteral("grado"));
                     o.reached = [form = QPointer<RecordFormPage>(form), dialog = o.dialog] {
                         return form && dialog && dialog->isVisible() &&
                                form->field(QStringLiteral("grado"))->errorText() ==
@@ -206,7 +221,7 @@ QHash<QString, Case>& cases() {
                         ->setText(QStringLiteral("Ruiz"));
                     static_cast<OutlinedDropdown*>(form->field(QStringLiteral("genero")))
                         ->setValue(QStringLiteral("Femenino"));
-                    Opened o = recordForm(w, form, QStringLiteral("nombres"));
+                    Opened o = recordForm(w, form, QStringLiteral("nombres"), QStringLiteral("matricula"));
                     o.reached = [] { return alumnosNamed(QStringLiteral("Lupita")) == 1; };
                     o.stored = [] { return alumnosNamed(QStringLiteral("Lupita")); };
                     return o;
@@ -215,7 +230,7 @@ QHash<QString, Case>& cases() {
     all.insert(QStringLiteral("student form, Enter in the notes"),
                {[](QWidget* w, const Records& r) {
                     auto* form = new AddAlumnoPage(r.grupo.id);
-                    Opened o = recordForm(w, form, QStringLiteral("observaciones"));
+                    Opened o = recordForm(w, form, QStringLiteral("observaciones"), QStringLiteral("matricula"));
                     o.stored = [] { return int(AppStores::current().alumnos().alumnos().size()); };
                     return o;
                 },
@@ -260,6 +275,7 @@ QHash<QString, Case>& cases() {
                     ConfirmDialog* dialog = view->confirmDelete(first);
                     o.dialog = dialog;
                     o.primary = dialog->confirmButton();
+                    o.opensOn = dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel"));
                     o.stored = [nombre = first.nombre] { return rasgosNamed(nombre); };
                     o.keep = view;
                     return o;
@@ -275,6 +291,15 @@ QHash<QString, Case>& cases() {
                     return o;
                 },
                 QStringLiteral("Tarea 1"), OnEnter::primary});
+    all.insert(QStringLiteral("trimester, a field without traits"),
+               {[](QWidget* w, const Records&) {
+                    auto* dialog = new SinRasgosDialog(QStringLiteral("Lenguajes"), w);
+                    dialog->open();
+                    Opened o = make(dialog, dialog->configurarButton());
+                    reachedBy(o, dialog, &SinRasgosDialog::configurarRasgos);
+                    return o;
+                },
+                QString(), OnEnter::primary});
     all.insert(QStringLiteral("trimester, rename an activity"),
                {[](QWidget* w, const Records&) {
                     auto* dialog = new RenombrarActividadDialog(QStringLiteral("Tarea"), w);
@@ -323,7 +348,10 @@ QHash<QString, Case>& cases() {
                     auto* dialog = new StorageDialog(w);
                     dialog->setAttribute(Qt::WA_DeleteOnClose);
                     dialog->open();
-                    return make(dialog, dialog->clearButton());
+                    Opened o = make(dialog, dialog->clearButton());
+                    // Its first choice; never the button that deletes.
+                    o.opensOn = dialog->findChild<QWidget*>(QStringLiteral("videoCacheBox"));
+                    return o;
                 },
                 QString(), OnEnter::nothing});
     all.insert(QStringLiteral("dashboard, suspending a day"),
@@ -356,6 +384,8 @@ QHash<QString, Case>& cases() {
                     dialog->open();
                     Opened o =
                         make(dialog, dialog->findChild<QPushButton*>(QStringLiteral("guardarReporteButton")));
+                    // The first section's box.
+                    o.opensOn = dialog->findChild<QCheckBox*>(QStringLiteral("sectionCheck"));
                     o.keep = folder;
                     return o;
                 },
@@ -365,6 +395,7 @@ QHash<QString, Case>& cases() {
                     auto* dialog = SpanishDatePickerDialog::pick(w, QDate(1990, 1, 1), QDate(1940, 1, 1),
                                                                  QDate(2025, 6, 1), w, {});
                     Opened o = make(dialog, dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")));
+                    o.opensOn = dialog->findChild<QCalendarWidget*>()->focusProxy();
                     reachedBy(o, static_cast<QDialog*>(dialog), &QDialog::accepted);
                     return o;
                 },
@@ -380,9 +411,12 @@ QHash<QString, Case>& cases() {
                     Opened o;
                     o.dialog = box;
                     if (box)
-                        for (QAbstractButton* b : box->buttons())
+                        for (QAbstractButton* b : box->buttons()) {
                             if (b->text() == UnsentChangesTexts::signOutAnyway)
                                 o.primary = b;
+                            if (b->text() == UnsentChangesTexts::stay)
+                                o.opensOn = b;
+                        }
                     // Escape answers "stay": nothing is discarded.
                     o.stored = [answer] { return answer->value_or(false) ? 1 : 0; };
                     o.keep = task;
@@ -411,6 +445,52 @@ std::vector<std::unique_ptr<QSignalSpy>> otherButtons(const Opened& o) {
 
 QWidget* keyTarget(const Opened& o) {
     return o.input ? o.input.data() : o.dialog.data();
+}
+
+// The push buttons and icon buttons of the dialog that Tab reaches, in the
+// order they were made.
+QList<QAbstractButton*> focusableButtons(QDialog* dialog) {
+    QList<QAbstractButton*> out;
+    if (!dialog)
+        return out;
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if ((qobject_cast<QPushButton*>(b) || qobject_cast<IconButton*>(b)) && b->isVisibleTo(dialog) &&
+            (b->focusPolicy() & Qt::TabFocus))
+            out.append(b);
+    return out;
+}
+
+QString describe(const QWidget* w) {
+    if (!w)
+        return QStringLiteral("nothing");
+    QString text;
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        text = b->text();
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() +
+           (text.isEmpty() ? QString() : QStringLiteral(" \"") + text + QLatin1Char('"'));
+}
+
+// A row for every button of every dialog, named by the dialog and the
+// button's text (or name, for an icon).
+void buttonRows() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("button");
+    QStringList names = cases().keys();
+    names.sort();
+    for (const QString& name : std::as_const(names)) {
+        UiFixture ui;
+        const Records records = someRecords();
+        Opened o = cases().value(name).open(&ui.window, records);
+        const QList<QAbstractButton*> buttons = focusableButtons(o.dialog);
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QAbstractButton* b = buttons.at(i);
+            const QString label = b->text().isEmpty() ? b->objectName() : b->text();
+            QTest::newRow(qPrintable(name + QStringLiteral(" / ") + label)) << name << i;
+        }
+        if (o.dialog)
+            o.dialog->close();
+        settle();
+    }
 }
 
 } // namespace
@@ -473,6 +553,66 @@ private slots:
         }
         for (const auto& spy : others)
             QCOMPARE(spy->count(), 0);
+        if (o.dialog)
+            o.dialog->close();
+    }
+
+    void opensOnItsFirstField_data() { rows(); }
+    void opensOnItsFirstField() {
+        QFETCH(QString, dialog);
+        UiFixture ui;
+        const Records records = someRecords();
+        Opened o = cases().value(dialog).open(&ui.window, records);
+        QVERIFY(o.dialog && o.dialog->isVisible());
+        QVERIFY(o.opensOn);
+        QVERIFY(QTest::qWaitForWindowActive(o.dialog, waits::kMs));
+        QTRY_COMPARE_WITH_TIMEOUT(describe(QApplication::focusWidget()), describe(o.opensOn), waits::kMs);
+        o.dialog->close();
+    }
+
+    // The teacher types, moves to a button and presses Enter.
+    void enterOnAFocusedButton_data() { buttonRows(); }
+    void enterOnAFocusedButton() {
+        QFETCH(QString, dialog);
+        QFETCH(int, button);
+        UiFixture ui;
+        const Records records = someRecords();
+        const Case c = cases().value(dialog);
+        Opened o = c.open(&ui.window, records);
+        QVERIFY(o.dialog && o.dialog->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(o.dialog, waits::kMs));
+        // The dialog has placed its focus.
+        settle();
+        const QList<QAbstractButton*> buttons = focusableButtons(o.dialog);
+        QVERIFY(button < buttons.size());
+        QPointer<QAbstractButton> focused = buttons.at(button);
+        std::vector<std::unique_ptr<QSignalSpy>> clicks;
+        for (QAbstractButton* b : buttons)
+            clicks.push_back(std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked));
+        const int before = o.stored();
+        if (o.input && !c.text.isEmpty())
+            QTest::keyClicks(o.input, c.text);
+        focused->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), focused.data(), waits::kMs);
+
+        QTest::keyClick(focused, Qt::Key_Return);
+        const bool isPrimary = focused == o.primary;
+        const bool answersNothing = c.onEnter == OnEnter::nothing;
+        for (int i = 0; i < buttons.size(); ++i)
+            QCOMPARE(clicks.at(std::size_t(i))->count(), i == button && !answersNothing ? 1 : 0);
+        if (isPrimary && !answersNothing) {
+            if (o.reached)
+                QTRY_VERIFY_WITH_TIMEOUT(o.reached(), waits::kMs);
+        } else {
+            settle();
+            QCOMPARE(o.stored(), before);
+        }
+        if (answersNothing)
+            QVERIFY(o.dialog && o.dialog->isVisible());
+        const QString text = focused ? focused->text() : QString();
+        if (text == QStringLiteral("Cancelar") || qobject_cast<IconButton*>(focused.data()))
+            if (!answersNothing)
+                QTRY_VERIFY_WITH_TIMEOUT(!o.dialog || !o.dialog->isVisible(), waits::kMs);
         if (o.dialog)
             o.dialog->close();
     }

@@ -210,6 +210,32 @@ private slots:
         QCOMPARE(edad.value(), QVariant(12));
     }
 
+    // Tabbing into a drop-down (as a dialog opening on it does) chooses
+    // nothing: an empty one stays empty, and a value that is none of its
+    // items stays.
+    void focusingADropdownChoosesNothing() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* grado = new OutlinedDropdown(QStringLiteral("Grado *"), &window);
+        grado->addItems({QStringLiteral("Primer grado"), QStringLiteral("Segundo grado")});
+        auto* ciclo = new OutlinedDropdown(QStringLiteral("Ciclo escolar *"), &window);
+        ciclo->addItems({QStringLiteral("2024-2025"), QStringLiteral("2025-2026")});
+        ciclo->setValue(QStringLiteral("2019-2020"));
+        layout->addWidget(grado);
+        layout->addWidget(ciclo);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, waits::kMs));
+        QSignalSpy changed(grado, &OutlinedDropdown::valueChanged);
+        for (OutlinedDropdown* box : {grado, ciclo}) {
+            box->comboBox()->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY_WITH_TIMEOUT(box->comboBox()->hasFocus(), waits::kMs);
+            QCOMPARE(box->currentIndex(), -1);
+        }
+        QVERIFY(!grado->value().isValid());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(ciclo->value(), QVariant(QStringLiteral("2019-2020")));
+    }
+
     // Scrolling a form with the pointer over a drop-down scrolls the form;
     // the value changes only by a click or by the keyboard once the
     // drop-down has focus. A teacher had another state stored this way.

@@ -94,7 +94,7 @@ TrimestreDatesDialog::TrimestreDatesDialog(const std::array<AjustesLogic::RangoF
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
-    DialogKeys::enterPresses(this, m_save, m_cancel);
+    DialogKeys::enterPresses(this, m_save);
 }
 
 void TrimestreDatesDialog::setRango(int trimestre, const AjustesLogic::RangoFechas& rango) {

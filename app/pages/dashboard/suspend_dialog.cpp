@@ -54,7 +54,7 @@ SuspendDialog::SuspendDialog(const QDate& day, QWidget* parent) : QDialog(parent
     buttons->addWidget(guardarButton);
     column->addLayout(buttons);
     // Enter in the reason saves.
-    DialogKeys::enterPresses(this, guardarButton, cancelar);
+    DialogKeys::enterPresses(this, guardarButton);
 }
 
 void SuspendDialog::showEvent(QShowEvent* e) {

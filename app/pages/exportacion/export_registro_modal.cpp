@@ -394,7 +394,7 @@ void ExportRegistroModal::build() {
     });
     actions->addWidget(m_save);
     outer->addLayout(actions);
-    DialogKeys::enterPresses(this, m_save, m_cancel);
+    DialogKeys::enterPresses(this, m_save);
     // As tall as the content wants, within the window it opens over; the
     // content scrolls beyond that.
     int height = 760;

@@ -117,7 +117,7 @@ RasgoDialog::RasgoDialog(const QString& title, const QString& confirmText, const
     column->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &RasgoDialog::submit);
-    DialogKeys::enterPresses(this, m_confirm, m_cancel);
+    DialogKeys::enterPresses(this, m_confirm);
 }
 
 void RasgoDialog::submit() {

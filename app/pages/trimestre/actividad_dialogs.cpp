@@ -6,6 +6,7 @@
 #include "pages/trimestre/trimestre_look.h"
 #include "utils/fecha_texto.h"
 #include "widgets/date_picker_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
 #include "widgets/outlined_dropdown.h"
@@ -51,13 +52,13 @@ SinRasgosDialog::SinRasgosDialog(const QString& campo, QWidget* parent) : QDialo
     buttons->addStretch(1);
     m_configurar = Look::filledButton(QStringLiteral("Configurar Rasgos"), Look::primary(), {}, this);
     m_configurar->setObjectName(QStringLiteral("configurarRasgosButton"));
-    m_configurar->setAutoDefault(false);
     buttons->addWidget(m_configurar);
     column->addLayout(buttons);
     connect(m_configurar, &QPushButton::clicked, this, [this] {
         accept();
         emit configurarRasgos();
     });
+    DialogKeys::enterPresses(this, m_configurar);
 }
 
 NuevaActividadDialog::NuevaActividadDialog(const QString& campo, const QList<RasgoEvaluacion>& rasgos,

@@ -67,7 +67,7 @@ FormDialog::FormDialog(const QString& icon, const QColor& iconColor, const QStri
         if (!m_busy)
             emit confirmar();
     });
-    DialogKeys::enterPresses(this, m_confirm, m_cancel);
+    DialogKeys::enterPresses(this, m_confirm);
 }
 
 void FormDialog::setBusy(bool busy) {

@@ -266,18 +266,24 @@ QWidget* GradeContentPage::videoGrid(const QList<Logic::Video>& videos) {
         return emptyNotice();
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(24, 24, 24, 24);
     auto* gridBox = new QWidget(inner);
     auto* grid = new ResponsiveGrid(gridBox, kVideoColumns);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(24);
+    QMargins shadow;
     for (const Logic::Video& video : videos) {
         const auto id = Logic::extractYoutubeId(video.url, m_settings);
         auto* card = new VideoCard(video.title, id ? Logic::thumbnailUrl(*id, m_settings) : QUrl(), m_color, gridBox);
         const QString link = video.url;
         connect(card, &TapCard::tapped, this, [this, link] { launchUrl(link); });
         grid->addWidget(card);
+        shadow = card->shadowMargins();
     }
+    // A card's shadow is cut at the edge of the widget holding it: the grid
+    // keeps that room inside its own box, taken out of the panel's margin
+    // so the cards stay 24 from its edges.
+    grid->setContentsMargins(shadow);
+    column->setContentsMargins(QMargins(24, 24, 24, 24) - shadow);
     column->addWidget(gridBox);
     column->addStretch(1);
     return scrolling(inner, nullptr);

@@ -1,6 +1,7 @@
 #include "pages/videoteca/videoteca_cards.h"
 
 #include "widgets/app_look.h"
+#include "widgets/card_shadow.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
 #include "widgets/network_image.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -34,11 +35,18 @@ QLabel* label(const QString& text, int size, QFont::Weight weight, const QColor&
     return l;
 }
 
-// The top of a card with its own radius, the rest cut square.
+// The top of a card with its own radius, the rest cut square. A cover
+// (the thumbnail) fills it and reaches one radius further down, where this
+// widget's edge cuts it: the picture's lower corners are square like the
+// top's own.
 class RoundedTop : public QWidget {
 public:
     RoundedTop(const QColor& fill, int radius, QWidget* parent) : QWidget(parent), m_fill(fill), m_radius(radius) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setCover(QWidget* cover) {
+        m_cover = cover;
+        placeCover();
     }
 
 protected:
@@ -51,10 +59,63 @@ protected:
         p.setClipRect(r);
         p.fillPath(path, m_fill);
     }
+    void resizeEvent(QResizeEvent*) override { placeCover(); }
 
 private:
+    void placeCover() {
+        if (m_cover)
+            m_cover->setGeometry(rect().adjusted(0, 0, 0, m_radius));
+    }
+
     QColor m_fill;
     int m_radius;
+    QPointer<QWidget> m_cover;
+};
+
+// The play sign in the middle of a video's picture. Over a thumbnail it
+// has a soft shadow, painted here under the glyph: a graphics effect on it
+// would sit inside the card's own shadow effect, and a widget's effects do
+// not nest (the inner one gets no painter, and the icon is not drawn).
+class PlayIcon : public QWidget {
+public:
+    static constexpr int kSize = 48;
+    // How far the shadow spreads past the glyph's circle.
+    static constexpr int kBlur = 8;
+
+    PlayIcon(const QColor& color, bool shadowed, QWidget* parent)
+        : QWidget(parent), m_color(color), m_shadowed(shadowed) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    // As on a card without a thumbnail: the colour, no shadow.
+    void setPlain(const QColor& color) {
+        m_color = color;
+        m_shadowed = false;
+        update();
+    }
+    bool isShadowed() const { return m_shadowed; }
+    QSize sizeHint() const override { return {kSize + 2 * kBlur, kSize + 2 * kBlur}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QPointF centre = QRectF(rect()).center();
+        if (m_shadowed) {
+            // The glyph is a filled circle of 20 in its 24 square.
+            const int diameter = kSize * 20 / 24;
+            const QImage shadow = CardShadowEffect::shadowImage(QSize(diameter, diameter), diameter / 2.0, kBlur,
+                                                                QColor(0, 0, 0, 110), devicePixelRatioF());
+            p.drawImage(centre - QPointF(diameter / 2.0 + kBlur, diameter / 2.0 + kBlur - 1), shadow);
+        }
+        const QPixmap glyph =
+            MaterialIcons::pixmap(QStringLiteral("play_circle_filled"), kSize, m_color, devicePixelRatioF());
+        p.drawPixmap(centre - QPointF(kSize / 2.0, kSize / 2.0), glyph);
+    }
+
+private:
+    QColor m_color;
+    bool m_shadowed;
 };
 
 // The grade picture with rounded corners.
@@ -262,7 +323,8 @@ VideoCard::VideoCard(const QString& title, const QUrl& thumbnail, const QColor& 
     top->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     auto* stack = new QGridLayout(top);
     stack->setContentsMargins(0, 0, 0, 0);
-    IconLabel* play = nullptr;
+    auto* play = new PlayIcon(thumbnail.isValid() ? QColor(Qt::white) : color, thumbnail.isValid(), top);
+    play->setObjectName(QStringLiteral("videoPlayIcon"));
     if (thumbnail.isValid()) {
         auto* image = new NetworkImage(top);
         image->setObjectName(QStringLiteral("videoThumbnail"));
@@ -270,24 +332,15 @@ VideoCard::VideoCard(const QString& title, const QUrl& thumbnail, const QColor& 
         image->setRadius(12);
         image->setErrorIcon(QStringLiteral("ondemand_video"));
         image->setUrl(thumbnail);
-        stack->addWidget(image, 0, 0);
-        play = new IconLabel(QStringLiteral("play_circle_filled"), 48, Qt::white, top);
-        auto* glow = new QGraphicsDropShadowEffect(play);
-        glow->setBlurRadius(12);
-        glow->setColor(QColor(0, 0, 0, 110));
-        glow->setOffset(0, 1);
-        play->setGraphicsEffect(glow);
+        top->setCover(image);
         // A thumbnail that cannot be had leaves the card as one without a thumbnail.
         connect(image, &NetworkImage::failed, play, [image, play, color] {
             image->hide();
-            play->setGraphicsEffect(nullptr);
-            play->setColor(color);
+            play->setPlain(color);
         });
-    } else {
-        play = new IconLabel(QStringLiteral("play_circle_filled"), 48, color, top);
     }
-    play->setObjectName(QStringLiteral("videoPlayIcon"));
     stack->addWidget(play, 0, 0, Qt::AlignCenter);
+    play->raise();
     column->addWidget(top, 3);
 
     auto* bottom = new QWidget(this);

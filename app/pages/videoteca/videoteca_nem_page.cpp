@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace Logic = VideotecaLogic;
@@ -74,9 +75,10 @@ VideotecaNemPage::VideotecaNemPage(QWidget* parent) : QWidget(parent), m_table(a
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* holder = new QWidget;
     auto* centring = new QHBoxLayout(holder);
-    centring->setContentsMargins(24, 24, 24, 32);
+    QWidget* content = buildContent();
+    centring->setContentsMargins(24 - m_sideRoom, 24, 24 - m_sideRoom, 24);
     centring->addStretch(1);
-    centring->addWidget(buildContent(), 100);
+    centring->addWidget(content, 100);
     centring->addStretch(1);
     scroll->setWidget(holder);
     // The scroll area paints its widget unless told otherwise; the page's grey shows through.
@@ -92,23 +94,11 @@ VideotecaNemPage::VideotecaNemPage(QWidget* parent) : QWidget(parent), m_table(a
 QWidget* VideotecaNemPage::buildContent() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("videotecaContent"));
-    content->setMaximumWidth(1200);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    column->addWidget(text(QStringLiteral("Dududivur UDE"), 28, QFont::Bold, 0xFF333333, content));
-    column->addSpacing(6);
-    column->addWidget(text(QStringLiteral("Selecciona el grado para explorar los contenidos multimedia."), 16,
-                           QFont::Normal, MaterialColors::grey600, content));
-    column->addSpacing(24);
 
     auto* grades = new QWidget(content);
     auto* gradeGrid = new ResponsiveGrid(grades, kLibraryColumns);
     gradeGrid->setHorizontalSpacing(24);
     gradeGrid->setVerticalSpacing(24);
-    // Room below the last row for the cards' shadow.
-    gradeGrid->setContentsMargins(0, 0, 0, 16);
     for (int i = 0; i < gradeCards().size(); ++i) {
         const GradeCardInfo& info = gradeCards().at(i);
         auto* card = new GradeCard(info.title, QColor::fromRgba(info.argb), info.imageName, grades);
@@ -117,21 +107,12 @@ QWidget* VideotecaNemPage::buildContent() {
         gradeGrid->addWidget(card);
         m_gradeCards.append(card);
     }
-    column->addWidget(grades);
-    column->addSpacing(24);
-
-    column->addWidget(text(QStringLiteral("Videos Destacados"), 22, QFont::Bold, 0xFF333333, content));
-    column->addSpacing(6);
-    column->addWidget(text(QStringLiteral("Recomendaciones para complementar tus clases esta semana."), 15,
-                           QFont::Normal, MaterialColors::grey600, content));
-    column->addSpacing(20);
 
     const Logic::VideoServiceSettings settings = Logic::loadSettings();
     auto* featured = new QWidget(content);
     auto* featuredGrid = new ResponsiveGrid(featured, kLibraryColumns);
     featuredGrid->setHorizontalSpacing(24);
     featuredGrid->setVerticalSpacing(24);
-    featuredGrid->setContentsMargins(0, 0, 0, 8);
     for (int i = 0; i < featuredVideos().size(); ++i) {
         const FeaturedVideo& video = featuredVideos().at(i);
         auto* card = new VideoCard(video.title, settings.featuredThumbnails.value(i), QColor::fromRgba(video.argb),
@@ -142,6 +123,38 @@ QWidget* VideotecaNemPage::buildContent() {
         featuredGrid->addWidget(card);
         m_featuredCards.append(card);
     }
+
+    // A card's shadow is cut at the edge of the widget holding it, so each
+    // grid keeps its cards' shadow inside its own box. The column reaches out
+    // by the widest side shadow and its texts step back in, so cards and texts
+    // stay in line and the column proper is still at most 1200 wide.
+    const QMargins gradeShadow = m_gradeCards.constFirst()->shadowMargins();
+    const QMargins videoShadow = m_featuredCards.constFirst()->shadowMargins();
+    const int side = std::max({gradeShadow.left(), gradeShadow.right(), videoShadow.left(), videoShadow.right()});
+    m_sideRoom = side;
+    gradeGrid->setContentsMargins(side, gradeShadow.top(), side, gradeShadow.bottom());
+    featuredGrid->setContentsMargins(side, videoShadow.top(), side, videoShadow.bottom());
+    content->setMaximumWidth(1200 + 2 * side);
+    auto indented = [side](QLabel* label) {
+        label->setContentsMargins(side, 0, side, 0);
+        return label;
+    };
+
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(indented(text(QStringLiteral("Dududivur UDE"), 28, QFont::Bold, 0xFF333333, content)));
+    column->addSpacing(6);
+    column->addWidget(indented(text(QStringLiteral("Selecciona el grado para explorar los contenidos multimedia."), 16,
+                                    QFont::Normal, MaterialColors::grey600, content)));
+    column->addSpacing(24 - gradeShadow.top());
+    column->addWidget(grades);
+    column->addSpacing(std::max(0, 40 - gradeShadow.bottom()));
+    column->addWidget(indented(text(QStringLiteral("Videos Destacados"), 22, QFont::Bold, 0xFF333333, content)));
+    column->addSpacing(6);
+    column->addWidget(indented(text(QStringLiteral("Recomendaciones para complementar tus clases esta semana."), 15,
+                                    QFont::Normal, MaterialColors::grey600, content)));
+    column->addSpacing(20 - videoShadow.top());
     column->addWidget(featured);
     column->addStretch(1);
     return content;

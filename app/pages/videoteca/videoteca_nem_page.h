@@ -55,6 +55,8 @@ private:
     QWidget* buildContent();
 
     bool m_waiting = true;
+    // How far the content reaches past its column for the cards' shadows.
+    int m_sideRoom = 0;
     VideotecaService::Table m_table;
     QList<VideotecaCards::GradeCard*> m_gradeCards;
     QList<VideotecaCards::VideoCard*> m_featuredCards;

@@ -102,6 +102,10 @@ int main(int argc, char** argv) {
         save(d, QStringLiteral("form-escuela-edit"));
         d->reject();
 
+        // As it opens: the focus on the grade, still unchosen.
+        d = page->escuelaPanel()->openAddGrupo();
+        save(d, QStringLiteral("form-grupo-add"));
+        d->reject();
         d = page->escuelaPanel()->openAddGrupo();
         d->findChild<RecordFormPage*>()->guardar();
         save(d, QStringLiteral("form-grupo-errors"));

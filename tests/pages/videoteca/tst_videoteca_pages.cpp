@@ -8,7 +8,9 @@
 #include "pages/videoteca/videoteca_nem_page.h"
 #include "services/videoteca_service.h"
 #include "widgets/app_bar.h"
+#include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
+#include "widgets/network_image.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -60,6 +62,18 @@ QString panelTitle(GradeContentPage* page) {
     return labelText(page, QStringLiteral("panelTitle"));
 }
 
+// Whether the card's shadow shows, a shade darker than the page, just
+// below it and just left of it in a picture of the window.
+QString shadowCut(const QImage& shot, QWidget* window, QWidget* card, const QColor& page) {
+    const QPoint spots[] = {card->mapTo(window, QPoint(card->width() / 2, card->height() + 2)),
+                            card->mapTo(window, QPoint(-2, card->height() / 2))};
+    for (const QPoint& spot : spots)
+        if (!QRect(QPoint(), shot.size()).contains(spot) ||
+            QColor(shot.pixel(spot)).lightness() >= page.lightness() - 3)
+            return QStringLiteral("no shadow at %1,%2").arg(spot.x()).arg(spot.y());
+    return {};
+}
+
 } // namespace
 
 class TestVideotecaPages : public QObject {
@@ -67,9 +81,15 @@ class TestVideotecaPages : public QObject {
 
 private slots:
     void initTestCase() { installLook(); }
+    // Any painter that cannot start or is shared fails the test that painted
+    // (Qt forgets this after each test function).
+    void init() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter|Painter not active|paint device")));
+    }
 
     void libraryWaitsThenOpensTheGrade() {
-        UiFixture ui;
+        // Tall enough to show every card whole.
+        UiFixture ui(QSize(1100, 1100));
         SilentServer server;
         ClientAt client(server.url());
         auto* page = new VideotecaNemPage;
@@ -89,6 +109,15 @@ private slots:
         QVERIFY(arrived.wait(waits::kMs));
         QVERIFY(!page->isWaiting());
         QVERIFY(shown<QWidget>(page, QStringLiteral("cardShimmer")).isEmpty());
+        const QImage shot(ui.shot(QStringLiteral("videoteca-library")));
+        QList<QWidget*> cards;
+        for (QWidget* card : page->findChildren<TapCard*>())
+            cards.append(card);
+        QCOMPARE(cards.size(), 6);
+        for (QWidget* card : cards) {
+            const QString cut = shadowCut(shot, &ui.window, card, QColor(MaterialColors::grey100));
+            QVERIFY2(cut.isEmpty(), qPrintable(card->objectName() + QStringLiteral(": ") + cut));
+        }
         tap(page->gradeCardWidgets().at(1));
         QCOMPARE(ui.navigator->depth(), 2);
         auto* grade = qobject_cast<GradeContentPage*>(ui.navigator->currentPage());
@@ -248,6 +277,45 @@ private slots:
         tap(page->findChild<SidebarEntry*>(QStringLiteral("trimesterEntry1")));
         QCOMPARE(panelTitle(page), QStringLiteral("Campos Formativos"));
         QCOMPARE(labelText(page, QStringLiteral("panelProximamente")), QStringLiteral("Próximamente"));
+    }
+
+    // A category's videos painted as the teacher sees them, with their
+    // thumbnails on the way, shown, or not to be had.
+    void categoryPaintsWhole_data() {
+        QTest::addColumn<int>("thumbnails");
+        QTest::newRow("thumbnails loading") << int(NetworkImage::State::Loading);
+        QTest::newRow("thumbnails shown") << int(NetworkImage::State::Loaded);
+        QTest::newRow("no thumbnails") << int(NetworkImage::State::Failed);
+    }
+    void categoryPaintsWhole() {
+        QFETCH(int, thumbnails);
+        const auto wanted = NetworkImage::State(thumbnails);
+        SilentServer silent;
+        PictureServer pictures;
+        VideoServiceSettings hosts = sampleHosts();
+        hosts.thumbnailHost = wanted == NetworkImage::State::Loading  ? silent.url().toString()
+                              : wanted == NetworkImage::State::Loaded ? pictures.url().toString()
+                                                                      : QStringLiteral("http://127.0.0.1:9");
+        UiFixture ui;
+        auto* page = new GradeContentPage(sampleGrade(), QStringLiteral("1er Grado"), QColor(0xFF8B2B3F), hosts);
+        ui.navigator->push(page);
+        settle();
+        page->onPeriodSelected(PeriodKind::trimestre, 0, QStringLiteral("1er Trimestre"));
+        page->onCampoSelected(0);
+        page->onCategorySelected(0);
+        settle();
+        const auto cards = shown<VideoCard>(page);
+        QCOMPARE(cards.size(), 3);
+        for (VideoCard* card : cards)
+            QTRY_COMPARE_WITH_TIMEOUT(card->findChild<NetworkImage*>()->state(), wanted, waits::kMs);
+        const QImage shot(ui.shot(QStringLiteral("videoteca-category-") + QString::fromLatin1(QTest::currentDataTag())
+                                      .replace(QLatin1Char(' '), QLatin1Char('-'))));
+        QVERIFY(!shot.isNull());
+        // Every card's shadow whole, also below the last row.
+        for (VideoCard* card : cards) {
+            const QString cut = shadowCut(shot, &ui.window, card, QColor(MaterialColors::grey50));
+            QVERIFY2(cut.isEmpty(), qPrintable(card->title() + QStringLiteral(": ") + cut));
+        }
     }
 
     void opensOnlyWebLinks_data() {

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     library(QStringLiteral("library-waiting"), {1100, 850}, true);
     library(QStringLiteral("library-loaded"), {1100, 850}, false);
     library(QStringLiteral("library-narrow"), {800, 900}, false);
+    library(QStringLiteral("library-smallest"), {800, 600}, false);
 
     auto none = [](GradeContentPage*, UiFixture&) {};
     grade(QStringLiteral("grade-prompt"), sampleGrade(), none);
@@ -101,6 +102,14 @@ int main(int argc, char** argv) {
         p->onCampoSelected(0);
         p->onCategorySelected(0);
     });
+    grade(
+        QStringLiteral("grade-category-videos-smallest"), sampleGrade(),
+        [](GradeContentPage* p, UiFixture&) {
+            p->onPeriodSelected(PeriodKind::trimestre, 0, QStringLiteral("1er Trimestre"));
+            p->onCampoSelected(0);
+            p->onCategorySelected(0);
+        },
+        QSize(800, 600));
     grade(QStringLiteral("grade-empty-category"), sampleGrade(), [](GradeContentPage* p, UiFixture&) {
         p->onPeriodSelected(PeriodKind::trimestre, 0, QStringLiteral("1er Trimestre"));
         p->onCampoSelected(0);

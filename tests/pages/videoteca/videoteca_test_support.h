@@ -18,8 +18,10 @@
 #include "widgets/app_theme.h"
 #include "widgets/message_bar_host.h"
 
+#include <QBuffer>
 #include <QCborMap>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QStringList>
@@ -76,6 +78,37 @@ private:
     QTcpServer m_server;
     QList<QTcpSocket*> m_sockets;
     bool m_hangingUp = false;
+};
+
+// Answers every request with the same small picture, as a thumbnail host
+// would.
+class PictureServer {
+public:
+    PictureServer() {
+        QImage picture(32, 18, QImage::Format_RGB32);
+        picture.fill(QColor(0xFF2E6B47));
+        QBuffer buffer(&m_png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_png;
 };
 
 // The app's backend client at `url`, for as long as it lives.
