@@ -174,6 +174,13 @@ ProgressStrip::ProgressStrip(std::optional<double> fraction, const QColor& color
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void ProgressStrip::setFraction(std::optional<double> fraction) {
+    if (fraction == m_fraction)
+        return;
+    m_fraction = fraction;
+    update();
+}
+
 void ProgressStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

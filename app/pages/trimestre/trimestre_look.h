@@ -106,6 +106,7 @@ class ProgressStrip : public QWidget {
 public:
     ProgressStrip(std::optional<double> fraction, const QColor& color, int height = 8, QWidget* parent = nullptr);
     std::optional<double> fraction() const { return m_fraction; }
+    void setFraction(std::optional<double> fraction);
 
 protected:
     void paintEvent(QPaintEvent*) override;

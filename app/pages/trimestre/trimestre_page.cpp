@@ -123,8 +123,8 @@ TrimestrePage::TrimestrePage(QString grupoId, QString grupoNombre, int trimestre
     connect(&s.rasgos(), &RasgoEvaluacionProvider::changed, this, [this] { scheduleRebuild(cards | tab); });
     connect(&s.evidencias(), &EvidenciaProvider::changed, this, [this] { scheduleRebuild(cards | tab); });
     connect(&s.alumnos(), &AlumnoProvider::changed, this, [this] { scheduleRebuild(cards | tab); });
-    // Grades show only inside the tabs.
-    connect(&s.calificaciones(), &CalificacionProvider::changed, this, [this] { scheduleRebuild(tab); });
+    // Grades show only inside the tabs, and change nothing else there.
+    connect(&s.calificaciones(), &CalificacionProvider::changed, this, [this] { scheduleRebuild(grades); });
     // Built with the primary colour: built again once a change of palette is over.
     connect(AppTheme::instance(), &AppTheme::primarySettled, this, [this] { scheduleRebuild(cards | tab); });
 
@@ -191,6 +191,7 @@ void TrimestrePage::loadCalificaciones() {
     QStringList ids;
     for (const Evidencia& e : lista)
         ids.append(e.id);
+    const bool fallaba = m_fallos.calificaciones;
     try {
         stores().calificaciones().loadCalificaciones(ids);
         m_fallos.calificaciones = false;
@@ -199,7 +200,9 @@ void TrimestrePage::loadCalificaciones() {
         m_fallos.calificaciones = true;
         showLoadFailure();
     }
-    scheduleRebuild(tab);
+    // The store's own notices bring the new grades in; a failure shown or
+    // mended changes what the tabs offer.
+    scheduleRebuild(fallaba != m_fallos.calificaciones ? tab : grades);
 }
 
 void TrimestrePage::loadAsistenciaStats() {
@@ -299,6 +302,16 @@ std::optional<Alumno> TrimestrePage::alumnoPorId(const QString& id) const {
     return std::nullopt;
 }
 
+QHash<QString, double> TrimestrePage::medias(const QList<Evidencia>& lista) const {
+    QHash<QString, double> result;
+    if (m_fallos.calificaciones)
+        return result;
+    for (const Evidencia& e : lista)
+        if (const std::optional<double> media = stores().calificaciones().getPromedioEvidencia(e.id))
+            result.insert(e.id, *media);
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // Building
 
@@ -311,12 +324,14 @@ void TrimestrePage::scheduleRebuild(int parts) {
 }
 
 void TrimestrePage::rebuild() {
-    int parts = m_pendingParts;
+    int parts = m_pendingParts | m_heldParts;
     m_pendingParts = 0;
+    m_heldParts = 0;
     if (isLoading()) {
+        // The tab stays beneath; what changed meanwhile is applied to it
+        // once the stores are back (their last notice asks for it).
         m_body->setCurrentIndex(0);
-        // Everything is built once the stores are back.
-        m_tabContentIndex = -1;
+        m_heldParts = parts;
         return;
     }
     QScrollBar* bar = m_scroll->verticalScrollBar();
@@ -336,11 +351,15 @@ void TrimestrePage::rebuild() {
         if (m_tabContentIndex != m_tab)
             buildTab();
         fillTab();
+    } else if (parts & grades) {
+        refreshGrades();
     }
     m_tabBar->setCurrent(m_tab);
     m_body->setCurrentIndex(1);
-    QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
-    emit rebuilt();
+    if (parts & tab) {
+        QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
+        emit rebuilt();
+    }
 }
 
 void TrimestrePage::selectTab(int index) {
@@ -400,11 +419,7 @@ void TrimestrePage::fillTab() {
         state.evidencias = evidencias();
         state.alumnos = alumnos();
         state.calificaciones = calificaciones();
-        if (!m_fallos.calificaciones) {
-            for (const Evidencia& e : state.evidencias)
-                if (const std::optional<double> media = stores().calificaciones().getPromedioEvidencia(e.id))
-                    state.medias.insert(e.id, *media);
-        }
+        state.medias = medias(state.evidencias);
         state.expandidas = m_expandidas;
         state.fallida = fallida;
         state.tablaFallida = Logic::tablaCalificacionesFallida(m_fallos);
@@ -443,6 +458,36 @@ void TrimestrePage::fillTab() {
         break;
     }
     }
+}
+
+void TrimestrePage::refreshGrades() {
+    const Logic::Pestana pestana = Logic::Pestana(m_tab);
+    // A failed tab shows no grades; a change of its failure builds it again.
+    if (Logic::pestanaFallida(pestana, m_fallos))
+        return;
+    bool refreshed = true;
+    switch (pestana) {
+    case Logic::Pestana::actividades:
+        static_cast<ActividadesTab*>(m_tabContent)->setCalificaciones(calificaciones(), medias(evidencias()));
+        break;
+    case Logic::Pestana::rasgos:
+        break;
+    case Logic::Pestana::calificaciones: {
+        QList<Logic::PromediosAlumno> promedios;
+        const QList<RasgoEvaluacion> rasgos = rasgosActivos();
+        const QList<Evidencia> lista = evidencias();
+        for (const Alumno& a : alumnos())
+            promedios.append(Logic::promediosAlumno(a.id, rasgos, lista, calificaciones()));
+        refreshed = static_cast<CalificacionesTab*>(m_tabContent)->setPromedios(promedios);
+        break;
+    }
+    case Logic::Pestana::estadisticas:
+        refreshed = static_cast<EstadisticasTab*>(m_tabContent)->setEstadisticas(
+            Logic::calcularEstadisticas(alumnos(), rasgosActivos(), evidencias(), calificaciones()));
+        break;
+    }
+    if (!refreshed)
+        fillTab();
 }
 
 void TrimestrePage::afterPaint(QWidget* busy, const std::function<void()>& work) {
