@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
                 return 1;
             opens.push_back(ms(timer));
         }
+        settle();
         auto* page = static_cast<TrimestrePage*>(ui.navigator->currentPage());
         widgets.push_back(double(page->findChildren<QWidget*>().size()));
 
@@ -216,6 +217,9 @@ int main(int argc, char** argv) {
                 return 1;
             unfolds.push_back(ms(timer));
         }
+        // What the unfolding left queued (the layout of the taller
+        // content) is not the save's.
+        settle();
         // Never the grade shown before: each run's text differs from the last.
         const double valor = 1.0 + run % 5;
         const QString shown = Promedios::textoCalificacion(valor);

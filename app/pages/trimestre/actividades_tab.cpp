@@ -20,19 +20,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace MaterialColors;
 namespace Look = TrimestreLook;
 namespace Logic = TrimestreLogic;
 
 namespace {
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #EEEEEE; border: none;"));
-    return line;
-}
 
 // The grade's text in its band's colours.
 void showBand(Pill* pill, std::optional<double> valor) {
@@ -46,6 +41,18 @@ Pill* bandPill(std::optional<double> valor, QWidget* parent) {
     showBand(pill, valor);
     pill->setBold(true);
     return pill;
+}
+
+constexpr int kGradeBoxWidth = 64;
+
+// A pill of fixed size, as wide as its text needs (at least `minWidth`):
+// a new grade of the same width then repaints the pill alone, where a
+// change of size hint lays out every widget up to the scrolled content.
+void holdSize(Pill* pill, int minWidth) {
+    const QSize hint = pill->sizeHint();
+    const QSize size(std::max(minWidth, hint.width()), hint.height());
+    if (pill->minimumSize() != size || pill->maximumSize() != size)
+        pill->setFixedSize(size);
 }
 
 std::optional<double> media(const ActividadesState& state, const QString& evidenciaId) {
@@ -100,6 +107,7 @@ ActividadRow::ActividadRow(const Evidencia& evidencia, const RasgoEvaluacion& ra
     m_mean->setObjectName(QStringLiteral("actividadPromedio"));
     m_mean->setFontSize(12);
     m_mean->setPadding(10, 4);
+    holdSize(m_mean, 0);
     m_mean->setVisible(m_meanShown.has_value());
     row->addWidget(m_mean, 0, Qt::AlignVCenter);
 
@@ -176,7 +184,7 @@ void ActividadRow::buildGradeTable() {
     for (qsizetype i = 0; i < state.alumnos.size(); ++i) {
         const Alumno& alumno = state.alumnos.at(i);
         if (i > 0)
-            column->addWidget(divider(body));
+            column->addWidget(Look::divider(body));
         auto* line = new QWidget(body);
         line->setObjectName(QStringLiteral("gradeLine"));
         auto* row = new QHBoxLayout(line);
@@ -193,7 +201,7 @@ void ActividadRow::buildGradeTable() {
         box->setRadius(8);
         box->setFontSize(14);
         box->setPadding(14, 6);
-        box->setMinimumWidth(64);
+        holdSize(box, kGradeBoxWidth);
         box->setClickable(true);
         box->setToolTip(QStringLiteral("Registrar calificación"));
         const QString alumnoId = alumno.id;
@@ -209,6 +217,7 @@ void ActividadRow::refreshCalificaciones() {
     if (mean != m_meanShown) {
         m_meanShown = mean;
         showBand(m_mean, mean);
+        holdSize(m_mean, 0);
         m_mean->setVisible(mean.has_value());
     }
     for (GradeLine& line : m_lines) {
@@ -217,6 +226,7 @@ void ActividadRow::refreshCalificaciones() {
             continue;
         line.shown = valor;
         showBand(line.box, valor);
+        holdSize(line.box, kGradeBoxWidth);
     }
 }
 
@@ -291,7 +301,7 @@ QWidget* ActividadesTab::buildCampo(const QString& campo, QWidget* parent) {
     connect(add, &QPushButton::clicked, this, [this, campo] { emit nuevaActividad(campo); });
     headRow->addWidget(add, 0, Qt::AlignVCenter);
     column->addWidget(head);
-    column->addWidget(divider(card));
+    column->addWidget(Look::divider(card));
 
     const QList<Evidencia> evidencias = Logic::evidenciasDeCampo(campo, state.rasgos, state.evidencias);
     if (evidencias.isEmpty()) {
@@ -315,7 +325,7 @@ QWidget* ActividadesTab::buildCampo(const QString& campo, QWidget* parent) {
     for (qsizetype i = 0; i < evidencias.size(); ++i) {
         const Evidencia& evidencia = evidencias.at(i);
         if (i > 0)
-            column->addWidget(divider(card));
+            column->addWidget(Look::divider(card));
         const std::optional<RasgoEvaluacion> rasgo = Logic::rasgoDeEvidencia(evidencia, state.rasgos);
         auto* row = new ActividadRow(evidencia, *rasgo, m_state, card);
         m_rows.append(row);

@@ -100,13 +100,8 @@ void CalificacionesTab::set(const CalificacionesState& state) {
         return;
     }
     for (qsizetype i = 0; i < state.alumnos.size(); ++i) {
-        if (i > 0) {
-            auto* line = new QFrame(content);
-            line->setFrameShape(QFrame::HLine);
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background-color: #EEEEEE; border: none;"));
-            column->addWidget(line);
-        }
+        if (i > 0)
+            column->addWidget(Look::divider(content));
         auto* rowWidget = new QWidget(content);
         rowWidget->setObjectName(QStringLiteral("promedioAlumno"));
         auto* row = new QHBoxLayout(rowWidget);

@@ -20,6 +20,7 @@
 #include "widgets/app_look.h"
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
+#include "widgets/card_shadow.h"
 #include "widgets/circular_spinner.h"
 #include "widgets/material_colors.h"
 #include "widgets/message_bar_host.h"
@@ -27,6 +28,7 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -48,6 +50,51 @@ void warn(const char* what, const std::exception& e) {
 AppStores& stores() {
     return AppStores::current();
 }
+
+// The scrolled content, which paints the tab panel's shadow beneath it. The
+// panel grows with every row unfolded: a shadow effect on it would blur an
+// image of its whole size at each new height and repaint the whole panel
+// for any change inside it. Here the shadow of a small card is blurred once
+// and stretched between its corners.
+class PanelHolder : public QWidget {
+public:
+    static constexpr int kBlur = 12;
+    static constexpr int kCorner = 16;
+    static constexpr QPoint kOffset{0, 2};
+
+    void setPanel(QWidget* panel) { m_panel = panel; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!m_panel || !m_panel->isVisible())
+            return;
+        // Large enough for a flat stretch between the blurred corners.
+        const int side = 2 * (kCorner + kBlur) + 2;
+        const qreal scale = devicePixelRatioF();
+        const QImage shadow =
+            CardShadowEffect::shadowImage(QSize(side, side), kCorner, kBlur, QColor(0, 0, 0, 20), scale);
+        if (shadow.isNull())
+            return;
+        const QRectF target = QRectF(m_panel->geometry().translated(kOffset)).adjusted(-kBlur, -kBlur, kBlur, kBlur);
+        // Nine pieces: corners as they are, edges and middle stretched.
+        const qreal edge = kBlur + kCorner + kBlur;
+        const qreal sourceEdge = edge * scale;
+        const QSizeF source(shadow.width(), shadow.height());
+        const qreal xs[] = {0, sourceEdge, source.width() - sourceEdge, source.width()};
+        const qreal ys[] = {0, sourceEdge, source.height() - sourceEdge, source.height()};
+        const qreal xt[] = {target.left(), target.left() + edge, target.right() - edge, target.right()};
+        const qreal yt[] = {target.top(), target.top() + edge, target.bottom() - edge, target.bottom()};
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                painter.drawImage(QRectF(QPointF(xt[col], yt[row]), QPointF(xt[col + 1], yt[row + 1])), shadow,
+                                  QRectF(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1])));
+    }
+
+private:
+    QPointer<QWidget> m_panel;
+};
 
 } // namespace
 
@@ -84,7 +131,7 @@ TrimestrePage::TrimestrePage(QString grupoId, QString grupoNombre, int trimestre
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
+    auto* holder = new PanelHolder;
     holder->setObjectName(QStringLiteral("trimestreHolder"));
     auto* content = new QVBoxLayout(holder);
     content->setContentsMargins(24, 24, 24, 32);
@@ -96,7 +143,6 @@ TrimestrePage::TrimestrePage(QString grupoId, QString grupoNombre, int trimestre
     auto* panel = new Card(holder);
     panel->setObjectName(QStringLiteral("tabPanel"));
     panel->setRadius(16);
-    panel->setShadow(12, QColor(0, 0, 0, 20), {0, 2});
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(0, 0, 0, 0);
     panelColumn->setSpacing(0);
@@ -112,6 +158,7 @@ TrimestrePage::TrimestrePage(QString grupoId, QString grupoNombre, int trimestre
     m_tabHost->setContentsMargins(20, 20, 20, 20);
     panelColumn->addLayout(m_tabHost);
     content->addWidget(panel);
+    holder->setPanel(panel);
     content->addStretch(1);
     m_scroll->setWidget(holder);
     m_scroll->viewport()->setAutoFillBackground(false);
