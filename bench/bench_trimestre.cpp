@@ -70,7 +70,8 @@ Options parse(const QStringList& args) {
 // it sits: a rebuilt screen paints new widgets, a patched one the old ones.
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(std::function<bool(QWidget*)> match) : m_match(std::move(match)) {
+    explicit PaintWatch(std::function<bool(QWidget*)> match)
+        : m_match(std::move(match)) {
         qApp->installEventFilter(this);
     }
     ~PaintWatch() override { qApp->removeEventFilter(this); }
@@ -177,8 +178,9 @@ int main(int argc, char** argv) {
     text = "[";
     for (const RasgoEvaluacion& r : rasgos) {
         for (int a = 0; a < o.activities; ++a) {
-            evidencias.append(Evidencia(newId(), r.id, grupo.id, trimestre, QStringLiteral("Actividad %1").arg(a + 1),
-                                        std::nullopt, QDateTime(QDate(2025, 2, 3).addDays(a), QTime(9, 0))));
+            evidencias.append(Evidencia(newId(), r.id, grupo.id, trimestre,
+                                        QStringLiteral("Actividad %1").arg(a + 1), std::nullopt,
+                                        QDateTime(QDate(2025, 2, 3).addDays(a), QTime(9, 0))));
             if (evidencias.size() > 1)
                 text += ',';
             evidencias.last().appendJson(text);
@@ -212,7 +214,8 @@ int main(int argc, char** argv) {
     for (int run = 0; run < o.repeat; ++run) {
         Stopwatch timer;
         {
-            PaintWatch painted([](QWidget* w) { return w->objectName() == QLatin1String("actividadNombre"); });
+            PaintWatch painted(
+                [](QWidget* w) { return w->objectName() == QLatin1String("actividadNombre"); });
             timer.restart();
             auto* page = new TrimestrePage(grupo.id, grupo.nombreGenerado(), trimestre);
             ui.navigator->push(page);
@@ -290,6 +293,7 @@ int main(int argc, char** argv) {
     std::printf("widgets on the open screen: %.0f\n", median(widgets));
     report("open the screen", median(opens), median(openCpus), median(loads), "the four stores' loads", 100);
     report("unfold an activity", median(unfolds), median(unfoldCpus), save, "the grade store's save", 0);
-    report("save a grade until it is painted", median(shows), median(showCpus), save, "the grade store's save", 16);
+    report("save a grade until it is painted", median(shows), median(showCpus), save,
+           "the grade store's save", 16);
     return 0;
 }

@@ -28,7 +28,6 @@ namespace Logic = TrimestreLogic;
 
 namespace {
 
-
 // The grade's text in its band's colours.
 void showBand(Pill* pill, std::optional<double> valor) {
     const Look::BandaColores c = Look::bandaColores(Promedios::bandaCalificacion(valor));

@@ -35,9 +35,11 @@ const QDate kToday(2025, 3, 12); // trimester 2 of the built-in calendar
 // in Lenguajes (two graded) and one in Saberes without grades.
 struct Fixture {
     Grupo grupo = addGrupo();
-    Alumno ana = addAlumno(grupo, QStringLiteral("Aguilar"), QStringLiteral("Ana"), QStringLiteral("Femenino"));
+    Alumno ana =
+        addAlumno(grupo, QStringLiteral("Aguilar"), QStringLiteral("Ana"), QStringLiteral("Femenino"));
     Alumno beto = addAlumno(grupo, QStringLiteral("Balam"), QStringLiteral("Beto"));
-    Alumno ceci = addAlumno(grupo, QStringLiteral("Canul"), QStringLiteral("Ceci"), QStringLiteral("Femenino"));
+    Alumno ceci =
+        addAlumno(grupo, QStringLiteral("Canul"), QStringLiteral("Ceci"), QStringLiteral("Femenino"));
     QList<RasgoEvaluacion> rasgos{rasgo(grupo, kLenguajes, QStringLiteral("Examen"), 50),
                                   rasgo(grupo, kLenguajes, QStringLiteral("Tareas"), 50),
                                   rasgo(grupo, kSaberes, QStringLiteral("Prácticas"), 100)};
@@ -122,12 +124,13 @@ QStringList shownTab(TrimestrePage* page) {
         else if (!w->accessibleName().isEmpty())
             what = w->accessibleName();
         const QRect r(w->mapTo(holder, QPoint(0, 0)), w->size());
-        items.append({r.topLeft(), QStringLiteral("%1,%2 %3x%4 %5 %6: %7")
-                                       .arg(r.x())
-                                       .arg(r.y())
-                                       .arg(r.width())
-                                       .arg(r.height())
-                                       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), what)});
+        items.append({r.topLeft(),
+                      QStringLiteral("%1,%2 %3x%4 %5 %6: %7")
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height())
+                          .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), what)});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return a.at.y() != b.at.y() ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
@@ -210,10 +213,12 @@ private slots:
         QCOMPARE(all<Pill>(tarea, QStringLiteral("gradeBox")).value(2)->text(), QStringLiteral("7.5"));
         ui.stores->calificaciones().setCalificacion(f.ana.id, f.practica.id, 9.0); // first grade
         settle();
-        QCOMPARE(text(rowOf(page, f.practica.id), QStringLiteral("actividadPromedio")), QStringLiteral("9.0"));
+        QCOMPARE(text(rowOf(page, f.practica.id), QStringLiteral("actividadPromedio")),
+                 QStringLiteral("9.0"));
         // Lectura's only grade taken away behind the store, then reloaded.
         QList<Calificacion> kept;
-        for (const Calificacion& c : LocalCalificacionRepository().getCalificacionesPorEvidencias(f.evidenciaIds()))
+        for (const Calificacion& c :
+             LocalCalificacionRepository().getCalificacionesPorEvidencias(f.evidenciaIds()))
             if (c.evidenciaId != f.lectura.id)
                 kept << c;
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -310,7 +315,8 @@ private slots:
         TrimestrePage* page = openTrimestre(ui, f.grupo, 2);
         unfold(page, f.examen.id);
         unfold(page, f.practica.id);
-        QScrollBar* bar = page->findChild<QScrollArea*>(QStringLiteral("trimestreScroll"))->verticalScrollBar();
+        QScrollBar* bar =
+            page->findChild<QScrollArea*>(QStringLiteral("trimestreScroll"))->verticalScrollBar();
         QVERIFY(bar->maximum() > 200);
         bar->setValue(bar->maximum() - 40);
         const int scrolled = bar->value();
