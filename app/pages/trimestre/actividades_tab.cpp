@@ -20,35 +20,52 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace MaterialColors;
 namespace Look = TrimestreLook;
 namespace Logic = TrimestreLogic;
 
 namespace {
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #EEEEEE; border: none;"));
-    return line;
+// The grade's text in its band's colours.
+void showBand(Pill* pill, std::optional<double> valor) {
+    const Look::BandaColores c = Look::bandaColores(Promedios::bandaCalificacion(valor));
+    pill->setText(Promedios::textoCalificacion(valor));
+    pill->setColors(c.fondo, c.texto, c.borde);
 }
 
 Pill* bandPill(std::optional<double> valor, QWidget* parent) {
-    const Look::BandaColores c = Look::bandaColores(Promedios::bandaCalificacion(valor));
-    auto* pill = new Pill(Promedios::textoCalificacion(valor), parent);
-    pill->setColors(c.fondo, c.texto, c.borde);
+    auto* pill = new Pill(QString(), parent);
+    showBand(pill, valor);
     pill->setBold(true);
     return pill;
 }
 
+constexpr int kGradeBoxWidth = 64;
+
+// A pill of fixed size, as wide as its text needs (at least `minWidth`):
+// a new grade of the same width then repaints the pill alone, where a
+// change of size hint lays out every widget up to the scrolled content.
+void holdSize(Pill* pill, int minWidth) {
+    const QSize hint = pill->sizeHint();
+    const QSize size(std::max(minWidth, hint.width()), hint.height());
+    if (pill->minimumSize() != size || pill->maximumSize() != size)
+        pill->setFixedSize(size);
+}
+
+std::optional<double> media(const ActividadesState& state, const QString& evidenciaId) {
+    const auto it = state.medias.constFind(evidenciaId);
+    return it == state.medias.constEnd() ? std::nullopt : std::optional<double>(*it);
+}
+
 } // namespace
 
-ActividadRow::ActividadRow(const Evidencia& evidencia, const RasgoEvaluacion& rasgo, const ActividadesState& state,
-                           QWidget* parent)
-    : QWidget(parent), m_evidenciaId(evidencia.id) {
+ActividadRow::ActividadRow(const Evidencia& evidencia, const RasgoEvaluacion& rasgo,
+                           std::shared_ptr<const ActividadesState> state, QWidget* parent)
+    : QWidget(parent), m_state(std::move(state)), m_evidenciaId(evidencia.id), m_campo(rasgo.campoFormativo),
+      m_color(Look::campoColor(rasgo.campoFormativo)) {
     setObjectName(QStringLiteral("actividadRow"));
-    const QColor color = Look::campoColor(rasgo.campoFormativo);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -70,40 +87,30 @@ ActividadRow::ActividadRow(const Evidencia& evidencia, const RasgoEvaluacion& ra
     name->setMinimumWidth(80);
     row->addWidget(name, 1, Qt::AlignVCenter);
 
-    auto* trait = new Pill(rasgo.nombre, m_header);
-    trait->setObjectName(QStringLiteral("actividadRasgo"));
-    trait->setColors(Look::tint(color, 0.08), color, AppColors::withAlpha(color, 0.3));
-    trait->setFontSize(12);
-    trait->setPadding(10, 4);
-    trait->setTrailingIcon(QStringLiteral("arrow_drop_down"));
-    if (!state.fallida) {
-        trait->setClickable(true);
-        m_menu = new QMenu(this);
-        m_menu->setObjectName(QStringLiteral("rasgoMenu"));
-        for (const RasgoEvaluacion& otro : state.rasgos) {
-            if (otro.campoFormativo != rasgo.campoFormativo)
-                continue;
-            // A "&" in a trait name is shown, not taken as a shortcut mark.
-            QAction* action = m_menu->addAction(Logic::etiquetaRasgo(otro).replace(QLatin1Char('&'), QStringLiteral("&&")));
-            const QString rasgoId = otro.id;
-            connect(action, &QAction::triggered, this, [this, rasgoId] { emit reasignar(m_evidenciaId, rasgoId); });
-        }
-        connect(trait, &Pill::clicked, this, [this, trait] {
-            m_menu->popup(trait->mapToGlobal(QPoint(0, trait->height())));
-        });
+    m_trait = new Pill(rasgo.nombre, m_header);
+    m_trait->setObjectName(QStringLiteral("actividadRasgo"));
+    m_trait->setColors(Look::tint(m_color, 0.08), m_color, AppColors::withAlpha(m_color, 0.3));
+    m_trait->setFontSize(12);
+    m_trait->setPadding(10, 4);
+    m_trait->setTrailingIcon(QStringLiteral("arrow_drop_down"));
+    if (!m_state->fallida) {
+        m_trait->setClickable(true);
+        connect(m_trait, &Pill::clicked, this,
+                [this] { traitMenu()->popup(m_trait->mapToGlobal(QPoint(0, m_trait->height()))); });
     }
-    row->addWidget(trait, 0, Qt::AlignVCenter);
+    row->addWidget(m_trait, 0, Qt::AlignVCenter);
 
-    const auto media = state.medias.constFind(evidencia.id);
-    if (media != state.medias.constEnd()) {
-        Pill* mean = bandPill(*media, m_header);
-        mean->setObjectName(QStringLiteral("actividadPromedio"));
-        mean->setFontSize(12);
-        mean->setPadding(10, 4);
-        row->addWidget(mean, 0, Qt::AlignVCenter);
-    }
+    // Made even without grades, hidden: the first grade only shows it.
+    m_meanShown = media(*m_state, m_evidenciaId);
+    m_mean = bandPill(m_meanShown, m_header);
+    m_mean->setObjectName(QStringLiteral("actividadPromedio"));
+    m_mean->setFontSize(12);
+    m_mean->setPadding(10, 4);
+    holdSize(m_mean, 0);
+    m_mean->setVisible(m_meanShown.has_value());
+    row->addWidget(m_mean, 0, Qt::AlignVCenter);
 
-    if (!state.fallida) {
+    if (!m_state->fallida) {
         auto* edit = new IconButton(QStringLiteral("edit"), 20, QColor(blue400), m_header);
         edit->setObjectName(QStringLiteral("renombrarActividadButton"));
         edit->setToolTip(QStringLiteral("Renombrar actividad"));
@@ -123,39 +130,60 @@ ActividadRow::ActividadRow(const Evidencia& evidencia, const RasgoEvaluacion& ra
     });
     row->addWidget(m_arrow, 0, Qt::AlignVCenter);
     column->addWidget(m_header);
-
-    m_body = buildGradeTable(state, color);
-    m_body->setVisible(false);
-    column->addWidget(m_body);
-    setExpanded(state.expandidas.contains(evidencia.id));
+    setExpanded(m_state->expandidas.contains(evidencia.id));
 }
 
-QWidget* ActividadRow::buildGradeTable(const ActividadesState& state, const QColor& color) {
+QMenu* ActividadRow::traitMenu() {
+    if (m_menu || m_state->fallida)
+        return m_menu;
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("rasgoMenu"));
+    for (const RasgoEvaluacion& otro : m_state->rasgos) {
+        if (otro.campoFormativo != m_campo)
+            continue;
+        // A "&" in a trait name is shown, not taken as a shortcut mark.
+        QAction* action = m_menu->addAction(Logic::etiquetaRasgo(otro).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        const QString rasgoId = otro.id;
+        connect(action, &QAction::triggered, this, [this, rasgoId] { emit reasignar(m_evidenciaId, rasgoId); });
+    }
+    return m_menu;
+}
+
+std::optional<double> ActividadRow::calificacion(const QString& alumnoId) const {
+    if (const std::optional<Calificacion> c = m_state->calificaciones.value(m_evidenciaId, alumnoId))
+        return c->valor;
+    return std::nullopt;
+}
+
+void ActividadRow::buildGradeTable() {
+    const ActividadesState& state = *m_state;
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("gradeTable"));
     body->setAutoFillBackground(true);
     QPalette palette = body->palette();
-    palette.setColor(QPalette::Window, Look::tint(color, 0.03));
+    palette.setColor(QPalette::Window, Look::tint(m_color, 0.03));
     body->setPalette(palette);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 6, 16, 10);
     column->setSpacing(0);
+    m_body = body;
+    static_cast<QVBoxLayout*>(layout())->addWidget(body);
     if (state.tablaFallida) {
         QLabel* failed = Look::label(Logic::textoFalloCarga, 13, QFont::Normal, QColor(red700), body);
         failed->setObjectName(QStringLiteral("gradeTableFailed"));
         column->addWidget(failed);
-        return body;
+        return;
     }
     if (state.alumnos.isEmpty()) {
         QLabel* none = Look::label(QStringLiteral("Aún no hay alumnos inscritos en este grupo."), 13, QFont::Normal,
                                    QColor(grey600), body);
         column->addWidget(none);
-        return body;
+        return;
     }
     for (qsizetype i = 0; i < state.alumnos.size(); ++i) {
         const Alumno& alumno = state.alumnos.at(i);
         if (i > 0)
-            column->addWidget(divider(body));
+            column->addWidget(Look::divider(body));
         auto* line = new QWidget(body);
         line->setObjectName(QStringLiteral("gradeLine"));
         auto* row = new QHBoxLayout(line);
@@ -166,28 +194,47 @@ QWidget* ActividadRow::buildGradeTable(const ActividadesState& state, const QCol
         name->setObjectName(QStringLiteral("gradeAlumno"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(name, 1, Qt::AlignVCenter);
-        std::optional<double> valor;
-        if (const std::optional<Calificacion> c = state.calificaciones.value(m_evidenciaId, alumno.id))
-            valor = c->valor;
+        const std::optional<double> valor = calificacion(alumno.id);
         Pill* box = bandPill(valor, line);
         box->setObjectName(QStringLiteral("gradeBox"));
         box->setRadius(8);
         box->setFontSize(14);
         box->setPadding(14, 6);
-        box->setMinimumWidth(64);
+        holdSize(box, kGradeBoxWidth);
         box->setClickable(true);
         box->setToolTip(QStringLiteral("Registrar calificación"));
         const QString alumnoId = alumno.id;
         connect(box, &Pill::clicked, this, [this, alumnoId] { emit calificar(m_evidenciaId, alumnoId); });
         row->addWidget(box, 0, Qt::AlignVCenter);
         column->addWidget(line);
+        m_lines.append({alumno.id, box, valor});
     }
-    return body;
+}
+
+void ActividadRow::refreshCalificaciones() {
+    const std::optional<double> mean = media(*m_state, m_evidenciaId);
+    if (mean != m_meanShown) {
+        m_meanShown = mean;
+        showBand(m_mean, mean);
+        holdSize(m_mean, 0);
+        m_mean->setVisible(mean.has_value());
+    }
+    for (GradeLine& line : m_lines) {
+        const std::optional<double> valor = calificacion(line.alumnoId);
+        if (valor == line.shown)
+            continue;
+        line.shown = valor;
+        showBand(line.box, valor);
+        holdSize(line.box, kGradeBoxWidth);
+    }
 }
 
 void ActividadRow::setExpanded(bool expanded) {
     m_expanded = expanded;
-    m_body->setVisible(expanded);
+    if (expanded && !m_body)
+        buildGradeTable();
+    if (m_body)
+        m_body->setVisible(expanded);
     m_arrow->setIconName(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
 }
 
@@ -216,6 +263,8 @@ ActividadesTab::ActividadesTab(QWidget* parent) : PanelBody(parent) {
 }
 
 void ActividadesTab::set(const ActividadesState& state) {
+    m_state = std::make_shared<ActividadesState>(state);
+    m_rows.clear();
     QWidget* content = fresh();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -225,10 +274,21 @@ void ActividadesTab::set(const ActividadesState& state) {
         return;
     }
     for (const QString& campo : camposFormativos())
-        column->addWidget(buildCampo(campo, state, content));
+        column->addWidget(buildCampo(campo, content));
 }
 
-QWidget* ActividadesTab::buildCampo(const QString& campo, const ActividadesState& state, QWidget* parent) {
+void ActividadesTab::setCalificaciones(const TablaCalificaciones& calificaciones,
+                                       const QHash<QString, double>& medias) {
+    if (!m_state)
+        return;
+    m_state->calificaciones = calificaciones;
+    m_state->medias = medias;
+    for (ActividadRow* row : m_rows)
+        row->refreshCalificaciones();
+}
+
+QWidget* ActividadesTab::buildCampo(const QString& campo, QWidget* parent) {
+    const ActividadesState& state = *m_state;
     const QColor color = Look::campoColor(campo);
     const Look::CampoCard campoCard = Look::campoCard(campo, QStringLiteral("campoActividades"), parent);
     Card* card = campoCard.card;
@@ -240,7 +300,7 @@ QWidget* ActividadesTab::buildCampo(const QString& campo, const ActividadesState
     connect(add, &QPushButton::clicked, this, [this, campo] { emit nuevaActividad(campo); });
     headRow->addWidget(add, 0, Qt::AlignVCenter);
     column->addWidget(head);
-    column->addWidget(divider(card));
+    column->addWidget(Look::divider(card));
 
     const QList<Evidencia> evidencias = Logic::evidenciasDeCampo(campo, state.rasgos, state.evidencias);
     if (evidencias.isEmpty()) {
@@ -264,9 +324,10 @@ QWidget* ActividadesTab::buildCampo(const QString& campo, const ActividadesState
     for (qsizetype i = 0; i < evidencias.size(); ++i) {
         const Evidencia& evidencia = evidencias.at(i);
         if (i > 0)
-            column->addWidget(divider(card));
+            column->addWidget(Look::divider(card));
         const std::optional<RasgoEvaluacion> rasgo = Logic::rasgoDeEvidencia(evidencia, state.rasgos);
-        auto* row = new ActividadRow(evidencia, *rasgo, state, card);
+        auto* row = new ActividadRow(evidencia, *rasgo, m_state, card);
+        m_rows.append(row);
         connect(row, &ActividadRow::expansionCambiada, this, &ActividadesTab::expansionCambiada);
         connect(row, &ActividadRow::renombrar, this, &ActividadesTab::renombrar);
         connect(row, &ActividadRow::eliminar, this, &ActividadesTab::eliminar);

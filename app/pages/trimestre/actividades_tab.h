@@ -6,11 +6,16 @@
 #include "pages/trimestre/panel_body.h"
 #include "providers/calificacion_provider.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QSet>
 
+#include <memory>
+#include <optional>
+
 class IconButton;
+class Pill;
 class QVBoxLayout;
 
 struct ActividadesState {
@@ -29,17 +34,23 @@ struct ActividadesState {
 
 // One activity: date, name, trait chip (a menu of the field's traits),
 // mean chip, rename, delete, and the student grade table when expanded.
+// The table is built when the row is first unfolded, from the tab's state
+// as it is then; a folded row costs only its head.
 class ActividadRow : public QWidget {
     Q_OBJECT
 public:
-    ActividadRow(const Evidencia& evidencia, const RasgoEvaluacion& rasgo, const ActividadesState& state,
-                 QWidget* parent = nullptr);
+    ActividadRow(const Evidencia& evidencia, const RasgoEvaluacion& rasgo,
+                 std::shared_ptr<const ActividadesState> state, QWidget* parent = nullptr);
 
     QString evidenciaId() const { return m_evidenciaId; }
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
-    // The trait menu as the chip opens it (shown with popup()).
-    class QMenu* traitMenu() const { return m_menu; }
+    // The trait menu as the chip opens it (shown with popup()), made at
+    // first use; none while the tab offers no changes.
+    class QMenu* traitMenu();
+    // Shows the tab state's grades and mean, repainting only the boxes
+    // whose grade changed.
+    void refreshCalificaciones();
 
 signals:
     void expansionCambiada(const QString& evidenciaId, bool expandida);
@@ -53,12 +64,26 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    QWidget* buildGradeTable(const ActividadesState& state, const QColor& color);
+    struct GradeLine {
+        QString alumnoId;
+        Pill* box;
+        std::optional<double> shown;
+    };
 
+    void buildGradeTable();
+    std::optional<double> calificacion(const QString& alumnoId) const;
+
+    std::shared_ptr<const ActividadesState> m_state;
     QString m_evidenciaId;
+    QString m_campo;
+    QColor m_color;
     bool m_expanded = false;
     QWidget* m_header = nullptr;
     QWidget* m_body = nullptr;
+    Pill* m_trait = nullptr;
+    Pill* m_mean = nullptr;
+    std::optional<double> m_meanShown;
+    QList<GradeLine> m_lines;
     IconButton* m_arrow = nullptr;
     QMenu* m_menu = nullptr;
 };
@@ -70,6 +95,9 @@ class ActividadesTab : public PanelBody {
 public:
     explicit ActividadesTab(QWidget* parent = nullptr);
     void set(const ActividadesState& state);
+    // Only the grades changed: the rows on the screen show the new grades
+    // and means in place.
+    void setCalificaciones(const TablaCalificaciones& calificaciones, const QHash<QString, double>& medias);
 
 signals:
     void nuevaActividad(const QString& campo);
@@ -80,5 +108,9 @@ signals:
     void expansionCambiada(const QString& evidenciaId, bool expandida);
 
 private:
-    QWidget* buildCampo(const QString& campo, const ActividadesState& state, QWidget* parent);
+    QWidget* buildCampo(const QString& campo, QWidget* parent);
+
+    // Shared with the rows, which build their tables from it later.
+    std::shared_ptr<ActividadesState> m_state;
+    QList<ActividadRow*> m_rows;
 };

@@ -31,6 +31,15 @@ public:
         setAccessibleName(text());
     }
     QString text() const { return m_nombre + m_valor; }
+    void setPromedio(std::optional<double> promedio) {
+        const QString valor = Promedios::textoCalificacion(promedio);
+        if (valor == m_valor)
+            return;
+        m_valor = valor;
+        setAccessibleName(text());
+        updateGeometry();
+        update();
+    }
     QSize sizeHint() const override {
         const QFontMetrics fm(chipFont());
         return {fm.horizontalAdvance(text()) + 2 * kPadH, fm.height() + 2 * kPadV};
@@ -71,6 +80,7 @@ CalificacionesTab::CalificacionesTab(QWidget* parent) : PanelBody(parent) {
 }
 
 void CalificacionesTab::set(const CalificacionesState& state) {
+    m_chips.clear();
     QWidget* content = fresh();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -90,13 +100,8 @@ void CalificacionesTab::set(const CalificacionesState& state) {
         return;
     }
     for (qsizetype i = 0; i < state.alumnos.size(); ++i) {
-        if (i > 0) {
-            auto* line = new QFrame(content);
-            line->setFrameShape(QFrame::HLine);
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background-color: #EEEEEE; border: none;"));
-            column->addWidget(line);
-        }
+        if (i > 0)
+            column->addWidget(Look::divider(content));
         auto* rowWidget = new QWidget(content);
         rowWidget->setObjectName(QStringLiteral("promedioAlumno"));
         auto* row = new QHBoxLayout(rowWidget);
@@ -116,12 +121,25 @@ void CalificacionesTab::set(const CalificacionesState& state) {
         flow->setContentsMargins(0, 0, 0, 0);
         const TrimestreLogic::PromediosAlumno promedios = state.promedios.value(i);
         const QStringList& campos = camposFormativos();
+        QList<QWidget*>& mine = m_chips.emplace_back();
         for (qsizetype c = 0; c < campos.size(); ++c) {
             auto* chip = new CampoChip(campos.at(c), promedios.porCampo.value(c), chips);
             chip->setObjectName(QStringLiteral("campoChip"));
             flow->addWidget(chip);
+            mine.append(chip);
         }
         row->addWidget(chips, 5);
         column->addWidget(rowWidget);
     }
+}
+
+bool CalificacionesTab::setPromedios(const QList<TrimestreLogic::PromediosAlumno>& promedios) {
+    if (promedios.size() != m_chips.size())
+        return false;
+    for (qsizetype i = 0; i < m_chips.size(); ++i) {
+        const QList<QWidget*>& chips = m_chips.at(i);
+        for (qsizetype c = 0; c < chips.size(); ++c)
+            static_cast<CampoChip*>(chips.at(c))->setPromedio(promedios.at(i).porCampo.value(c));
+    }
+    return true;
 }

@@ -18,4 +18,12 @@ class CalificacionesTab : public PanelBody {
 public:
     explicit CalificacionesTab(QWidget* parent = nullptr);
     void set(const CalificacionesState& state);
+    // Only the grades changed: the chips show the new averages in place.
+    // False when the tab does not show one line per given student (the
+    // caller then sets the whole state).
+    bool setPromedios(const QList<TrimestreLogic::PromediosAlumno>& promedios);
+
+private:
+    // Per student, the five chips in the fields' order.
+    QList<QList<QWidget*>> m_chips;
 };

@@ -26,8 +26,15 @@ Card* baseCard(const QString& name, QWidget* parent) {
     return card;
 }
 
-Card* metricCard(const QString& name, const QString& title, const QString& value, const QString& subtitle,
-                 std::optional<double> bar, const QColor& color, const QString& icon, QWidget* parent) {
+struct Metric {
+    Card* card;
+    QLabel* value;
+    ProgressStrip* bar;
+};
+
+// The bar is made in any case and shown only when it has a fraction.
+Metric metricCard(const QString& name, const QString& title, const QString& value, const QString& subtitle,
+                  std::optional<double> bar, const QColor& color, const QString& icon, QWidget* parent) {
     Card* card = baseCard(name, parent);
     card->setBackground(Look::tint(color, 0.05));
     card->setBorderColor(AppColors::withAlpha(color, 0.2));
@@ -43,12 +50,11 @@ Card* metricCard(const QString& name, const QString& title, const QString& value
     valueLabel->setObjectName(QStringLiteral("metricValue"));
     column->addWidget(valueLabel);
     column->addWidget(Look::label(subtitle, 12, QFont::Normal, QColor(grey600), card));
-    if (bar) {
-        auto* strip = new ProgressStrip(bar, color, 8, card);
-        strip->setObjectName(QStringLiteral("metricBar"));
-        column->addWidget(strip);
-    }
-    return card;
+    auto* strip = new ProgressStrip(bar, color, 8, card);
+    strip->setObjectName(QStringLiteral("metricBar"));
+    strip->setVisible(bar.has_value());
+    column->addWidget(strip);
+    return {card, valueLabel, strip};
 }
 
 QWidget* cardTitle(const QString& title, const QString& subtitle, QWidget* parent) {
@@ -61,7 +67,7 @@ QWidget* cardTitle(const QString& title, const QString& subtitle, QWidget* paren
     return box;
 }
 
-Card* distribucionCard(const Promedios::DistribucionDesempeno& d, QWidget* parent) {
+Card* distribucionCard(const Promedios::DistribucionDesempeno& d, QList<Pill*>& cuentas, QWidget* parent) {
     Card* card = baseCard(QStringLiteral("distribucionCard"), parent);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 16);
@@ -87,11 +93,19 @@ Card* distribucionCard(const Promedios::DistribucionDesempeno& d, QWidget* paren
         count->setPadding(10, 3);
         row->addWidget(count, 0, Qt::AlignVCenter);
         column->addWidget(line);
+        cuentas.append(count);
     }
     return card;
 }
 
-Card* camposCard(const QList<std::optional<double>>& medias, QWidget* parent) {
+std::optional<double> fraccionCampo(std::optional<double> media) {
+    if (!media)
+        return std::nullopt;
+    return qBound(0.0, *media / 10.0, 1.0);
+}
+
+Card* camposCard(const QList<std::optional<double>>& medias, QList<Pill*>& valores, QList<ProgressStrip*>& barras,
+                 QWidget* parent) {
     Card* card = baseCard(QStringLiteral("rendimientoCard"), parent);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 16);
@@ -120,11 +134,11 @@ Card* camposCard(const QList<std::optional<double>>& medias, QWidget* parent) {
         pill->setPadding(10, 3);
         row->addWidget(pill, 0, Qt::AlignVCenter);
         blockColumn->addLayout(row);
-        std::optional<double> fraction;
-        if (media)
-            fraction = qBound(0.0, *media / 10.0, 1.0);
-        blockColumn->addWidget(new ProgressStrip(fraction, color, 8, block));
+        auto* bar = new ProgressStrip(fraccionCampo(media), color, 8, block);
+        blockColumn->addWidget(bar);
         column->addWidget(block);
+        valores.append(pill);
+        barras.append(bar);
     }
     column->addStretch(1);
     return card;
@@ -137,6 +151,11 @@ EstadisticasTab::EstadisticasTab(QWidget* parent) : PanelBody(parent) {
 }
 
 void EstadisticasTab::set(const EstadisticasState& state) {
+    m_media = nullptr;
+    m_mediaBar = nullptr;
+    m_cuentas.clear();
+    m_camposValor.clear();
+    m_camposBarra.clear();
     QWidget* content = fresh();
     if (state.fallida) {
         auto* column = new QVBoxLayout(content);
@@ -156,14 +175,21 @@ void EstadisticasTab::set(const EstadisticasState& state) {
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(16);
     const double media = state.estadisticas.mediaGrupo;
-    leftColumn->addWidget(metricCard(QStringLiteral("promedioGrupoCard"), QStringLiteral("Promedio General del Grupo"),
-                                     Logic::valorMediaGrupo(media), QStringLiteral("Basado en los 5 Campos Formativos NEM"),
-                                     Logic::barraMediaGrupo(media), Look::primary(), QStringLiteral("star"), left));
-    leftColumn->addWidget(metricCard(
-        QStringLiteral("asistenciaPromedioCard"), QStringLiteral("Asistencia Promedio del Trimestre"),
-        Logic::valorAsistencia(state.porcentajeAsistencia), QStringLiteral("Periodo del trimestre activo"),
-        Logic::barraAsistencia(state.porcentajeAsistencia), QColor(pink), QStringLiteral("calendar_today"), left));
-    leftColumn->addWidget(distribucionCard(state.estadisticas.distribucion, left));
+    const Metric grupo =
+        metricCard(QStringLiteral("promedioGrupoCard"), QStringLiteral("Promedio General del Grupo"),
+                   Logic::valorMediaGrupo(media), QStringLiteral("Basado en los 5 Campos Formativos NEM"),
+                   Logic::barraMediaGrupo(media), Look::primary(), QStringLiteral("star"), left);
+    m_media = grupo.value;
+    m_mediaBar = grupo.bar;
+    leftColumn->addWidget(grupo.card);
+    leftColumn->addWidget(metricCard(QStringLiteral("asistenciaPromedioCard"),
+                                     QStringLiteral("Asistencia Promedio del Trimestre"),
+                                     Logic::valorAsistencia(state.porcentajeAsistencia),
+                                     QStringLiteral("Periodo del trimestre activo"),
+                                     Logic::barraAsistencia(state.porcentajeAsistencia), QColor(pink),
+                                     QStringLiteral("calendar_today"), left)
+                              .card);
+    leftColumn->addWidget(distribucionCard(state.estadisticas.distribucion, m_cuentas, left));
     leftColumn->addStretch(1);
     grid->addWidget(left);
 
@@ -171,6 +197,25 @@ void EstadisticasTab::set(const EstadisticasState& state) {
     right->setObjectName(QStringLiteral("statsRight"));
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
-    rightColumn->addWidget(camposCard(state.estadisticas.mediaPorCampo, right));
+    rightColumn->addWidget(camposCard(state.estadisticas.mediaPorCampo, m_camposValor, m_camposBarra, right));
     grid->addWidget(right);
+}
+
+bool EstadisticasTab::setEstadisticas(const TrimestreLogic::EstadisticasGrupo& estadisticas) {
+    if (!m_media)
+        return false;
+    const double media = estadisticas.mediaGrupo;
+    m_media->setText(Logic::valorMediaGrupo(media));
+    const std::optional<double> barra = Logic::barraMediaGrupo(media);
+    m_mediaBar->setFraction(barra);
+    m_mediaBar->setVisible(barra.has_value());
+    const QList<Promedios::NivelDesempeno> niveles = Promedios::nivelesDesempeno();
+    for (qsizetype i = 0; i < m_cuentas.size() && i < niveles.size(); ++i)
+        m_cuentas.at(i)->setText(Logic::textoAlumnos(estadisticas.distribucion.de(niveles.at(i))));
+    for (qsizetype i = 0; i < m_camposValor.size(); ++i) {
+        const std::optional<double> mediaCampo = estadisticas.mediaPorCampo.value(i);
+        m_camposValor.at(i)->setText(Logic::textoMediaCampo(mediaCampo));
+        m_camposBarra.at(i)->setFraction(fraccionCampo(mediaCampo));
+    }
+    return true;
 }

@@ -3,6 +3,12 @@
 #include "pages/trimestre/panel_body.h"
 #include "pages/trimestre/trimestre_logic.h"
 
+#include <QList>
+
+class Pill;
+class ProgressStrip;
+class QLabel;
+
 struct EstadisticasState {
     TrimestreLogic::EstadisticasGrupo estadisticas;
     double porcentajeAsistencia = -1; // negative: no data
@@ -18,4 +24,15 @@ public:
 
     explicit EstadisticasTab(QWidget* parent = nullptr);
     void set(const EstadisticasState& state);
+    // Only the grades changed: the group mean, the buckets and the field
+    // means show the new figures in place. False when the tab shows none
+    // (the caller then sets the whole state).
+    bool setEstadisticas(const TrimestreLogic::EstadisticasGrupo& estadisticas);
+
+private:
+    QLabel* m_media = nullptr;
+    ProgressStrip* m_mediaBar = nullptr;
+    QList<Pill*> m_cuentas;       // one per bucket, in order
+    QList<Pill*> m_camposValor;   // one per field, in order
+    QList<ProgressStrip*> m_camposBarra;
 };

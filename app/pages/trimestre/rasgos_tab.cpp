@@ -19,18 +19,6 @@ using namespace MaterialColors;
 namespace Look = TrimestreLook;
 namespace Logic = TrimestreLogic;
 
-namespace {
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #EEEEEE; border: none;"));
-    return line;
-}
-
-} // namespace
-
 RasgosTab::RasgosTab(QWidget* parent) : PanelBody(parent) {
     setObjectName(QStringLiteral("rasgosTab"));
 }
@@ -80,7 +68,7 @@ QWidget* RasgosTab::buildCampo(const QString& campo, const RasgosState& state, Q
     connect(add, &QPushButton::clicked, this, [this, campo] { emit agregar(campo); });
     headRow->addWidget(add, 0, Qt::AlignVCenter);
     column->addWidget(head);
-    column->addWidget(divider(card));
+    column->addWidget(Look::divider(card));
 
     QList<RasgoEvaluacion> rasgos;
     for (const RasgoEvaluacion& rasgo : state.rasgos)
@@ -102,7 +90,7 @@ QWidget* RasgosTab::buildCampo(const QString& campo, const RasgosState& state, Q
     for (qsizetype i = 0; i < rasgos.size(); ++i) {
         const RasgoEvaluacion& rasgo = rasgos.at(i);
         if (i > 0)
-            column->addWidget(divider(card));
+            column->addWidget(Look::divider(card));
         auto* line = new QWidget(card);
         line->setObjectName(QStringLiteral("rasgoLine"));
         auto* row = new QHBoxLayout(line);

@@ -94,6 +94,16 @@ QColor nivelColor(Promedios::NivelDesempeno nivel) {
     return QColor(red);
 }
 
+QWidget* divider(QWidget* parent, const QColor& color) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, color);
+    line->setPalette(palette);
+    return line;
+}
+
 QPushButton* filledButton(const QString& text, const QColor& background, const QString& icon, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
@@ -172,6 +182,13 @@ ProgressStrip::ProgressStrip(std::optional<double> fraction, const QColor& color
     : QWidget(parent), m_fraction(fraction), m_color(color) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ProgressStrip::setFraction(std::optional<double> fraction) {
+    if (fraction == m_fraction)
+        return;
+    m_fraction = fraction;
+    update();
 }
 
 void ProgressStrip::paintEvent(QPaintEvent*) {

@@ -56,6 +56,11 @@ BandaColores bandaColores(Promedios::BandaCalificacion banda);
 // The colour of a performance bucket.
 QColor nivelColor(Promedios::NivelDesempeno nivel);
 
+// A one-pixel line across its parent's layout, grey 200 unless told. A
+// plain fill: a style sheet on each of the hundreds of lines of an
+// unfolded trimester costs more than the rest of its table.
+QWidget* divider(QWidget* parent, const QColor& color = QColor(0xEE, 0xEE, 0xEE));
+
 // A filled button (white text), with an optional leading Material icon.
 QPushButton* filledButton(const QString& text, const QColor& background, const QString& icon = {},
                           QWidget* parent = nullptr);
@@ -106,6 +111,7 @@ class ProgressStrip : public QWidget {
 public:
     ProgressStrip(std::optional<double> fraction, const QColor& color, int height = 8, QWidget* parent = nullptr);
     std::optional<double> fraction() const { return m_fraction; }
+    void setFraction(std::optional<double> fraction);
 
 protected:
     void paintEvent(QPaintEvent*) override;

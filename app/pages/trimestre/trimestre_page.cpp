@@ -20,6 +20,7 @@
 #include "widgets/app_look.h"
 #include "widgets/app_theme.h"
 #include "widgets/card.h"
+#include "widgets/card_shadow.h"
 #include "widgets/circular_spinner.h"
 #include "widgets/material_colors.h"
 #include "widgets/message_bar_host.h"
@@ -27,6 +28,7 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -48,6 +50,51 @@ void warn(const char* what, const std::exception& e) {
 AppStores& stores() {
     return AppStores::current();
 }
+
+// The scrolled content, which paints the tab panel's shadow beneath it. The
+// panel grows with every row unfolded: a shadow effect on it would blur an
+// image of its whole size at each new height and repaint the whole panel
+// for any change inside it. Here the shadow of a small card is blurred once
+// and stretched between its corners.
+class PanelHolder : public QWidget {
+public:
+    static constexpr int kBlur = 12;
+    static constexpr int kCorner = 16;
+    static constexpr QPoint kOffset{0, 2};
+
+    void setPanel(QWidget* panel) { m_panel = panel; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!m_panel || !m_panel->isVisible())
+            return;
+        // Large enough for a flat stretch between the blurred corners.
+        const int side = 2 * (kCorner + kBlur) + 2;
+        const qreal scale = devicePixelRatioF();
+        const QImage shadow =
+            CardShadowEffect::shadowImage(QSize(side, side), kCorner, kBlur, QColor(0, 0, 0, 20), scale);
+        if (shadow.isNull())
+            return;
+        const QRectF target = QRectF(m_panel->geometry().translated(kOffset)).adjusted(-kBlur, -kBlur, kBlur, kBlur);
+        // Nine pieces: corners as they are, edges and middle stretched.
+        const qreal edge = kBlur + kCorner + kBlur;
+        const qreal sourceEdge = edge * scale;
+        const QSizeF source(shadow.width(), shadow.height());
+        const qreal xs[] = {0, sourceEdge, source.width() - sourceEdge, source.width()};
+        const qreal ys[] = {0, sourceEdge, source.height() - sourceEdge, source.height()};
+        const qreal xt[] = {target.left(), target.left() + edge, target.right() - edge, target.right()};
+        const qreal yt[] = {target.top(), target.top() + edge, target.bottom() - edge, target.bottom()};
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                painter.drawImage(QRectF(QPointF(xt[col], yt[row]), QPointF(xt[col + 1], yt[row + 1])), shadow,
+                                  QRectF(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1])));
+    }
+
+private:
+    QPointer<QWidget> m_panel;
+};
 
 } // namespace
 
@@ -84,7 +131,7 @@ TrimestrePage::TrimestrePage(QString grupoId, QString grupoNombre, int trimestre
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
+    auto* holder = new PanelHolder;
     holder->setObjectName(QStringLiteral("trimestreHolder"));
     auto* content = new QVBoxLayout(holder);
     content->setContentsMargins(24, 24, 24, 32);
@@ -96,7 +143,6 @@ TrimestrePage::TrimestrePage(QString grupoId, QString grupoNombre, int trimestre
     auto* panel = new Card(holder);
     panel->setObjectName(QStringLiteral("tabPanel"));
     panel->setRadius(16);
-    panel->setShadow(12, QColor(0, 0, 0, 20), {0, 2});
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(0, 0, 0, 0);
     panelColumn->setSpacing(0);
@@ -112,6 +158,7 @@ TrimestrePage::TrimestrePage(QString grupoId, QString grupoNombre, int trimestre
     m_tabHost->setContentsMargins(20, 20, 20, 20);
     panelColumn->addLayout(m_tabHost);
     content->addWidget(panel);
+    holder->setPanel(panel);
     content->addStretch(1);
     m_scroll->setWidget(holder);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -123,8 +170,8 @@ TrimestrePage::TrimestrePage(QString grupoId, QString grupoNombre, int trimestre
     connect(&s.rasgos(), &RasgoEvaluacionProvider::changed, this, [this] { scheduleRebuild(cards | tab); });
     connect(&s.evidencias(), &EvidenciaProvider::changed, this, [this] { scheduleRebuild(cards | tab); });
     connect(&s.alumnos(), &AlumnoProvider::changed, this, [this] { scheduleRebuild(cards | tab); });
-    // Grades show only inside the tabs.
-    connect(&s.calificaciones(), &CalificacionProvider::changed, this, [this] { scheduleRebuild(tab); });
+    // Grades show only inside the tabs, and change nothing else there.
+    connect(&s.calificaciones(), &CalificacionProvider::changed, this, [this] { scheduleRebuild(grades); });
     // Built with the primary colour: built again once a change of palette is over.
     connect(AppTheme::instance(), &AppTheme::primarySettled, this, [this] { scheduleRebuild(cards | tab); });
 
@@ -191,6 +238,7 @@ void TrimestrePage::loadCalificaciones() {
     QStringList ids;
     for (const Evidencia& e : lista)
         ids.append(e.id);
+    const bool fallaba = m_fallos.calificaciones;
     try {
         stores().calificaciones().loadCalificaciones(ids);
         m_fallos.calificaciones = false;
@@ -199,7 +247,9 @@ void TrimestrePage::loadCalificaciones() {
         m_fallos.calificaciones = true;
         showLoadFailure();
     }
-    scheduleRebuild(tab);
+    // The store's own notices bring the new grades in; a failure shown or
+    // mended changes what the tabs offer.
+    scheduleRebuild(fallaba != m_fallos.calificaciones ? tab : grades);
 }
 
 void TrimestrePage::loadAsistenciaStats() {
@@ -299,6 +349,16 @@ std::optional<Alumno> TrimestrePage::alumnoPorId(const QString& id) const {
     return std::nullopt;
 }
 
+QHash<QString, double> TrimestrePage::medias(const QList<Evidencia>& lista) const {
+    QHash<QString, double> result;
+    if (m_fallos.calificaciones)
+        return result;
+    for (const Evidencia& e : lista)
+        if (const std::optional<double> media = stores().calificaciones().getPromedioEvidencia(e.id))
+            result.insert(e.id, *media);
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // Building
 
@@ -311,12 +371,14 @@ void TrimestrePage::scheduleRebuild(int parts) {
 }
 
 void TrimestrePage::rebuild() {
-    int parts = m_pendingParts;
+    int parts = m_pendingParts | m_heldParts;
     m_pendingParts = 0;
+    m_heldParts = 0;
     if (isLoading()) {
+        // The tab stays beneath; what changed meanwhile is applied to it
+        // once the stores are back (their last notice asks for it).
         m_body->setCurrentIndex(0);
-        // Everything is built once the stores are back.
-        m_tabContentIndex = -1;
+        m_heldParts = parts;
         return;
     }
     QScrollBar* bar = m_scroll->verticalScrollBar();
@@ -336,11 +398,15 @@ void TrimestrePage::rebuild() {
         if (m_tabContentIndex != m_tab)
             buildTab();
         fillTab();
+    } else if (parts & grades) {
+        refreshGrades();
     }
     m_tabBar->setCurrent(m_tab);
     m_body->setCurrentIndex(1);
-    QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
-    emit rebuilt();
+    if (parts & tab) {
+        QTimer::singleShot(0, bar, [bar, scrolled] { bar->setValue(scrolled); });
+        emit rebuilt();
+    }
 }
 
 void TrimestrePage::selectTab(int index) {
@@ -400,11 +466,7 @@ void TrimestrePage::fillTab() {
         state.evidencias = evidencias();
         state.alumnos = alumnos();
         state.calificaciones = calificaciones();
-        if (!m_fallos.calificaciones) {
-            for (const Evidencia& e : state.evidencias)
-                if (const std::optional<double> media = stores().calificaciones().getPromedioEvidencia(e.id))
-                    state.medias.insert(e.id, *media);
-        }
+        state.medias = medias(state.evidencias);
         state.expandidas = m_expandidas;
         state.fallida = fallida;
         state.tablaFallida = Logic::tablaCalificacionesFallida(m_fallos);
@@ -443,6 +505,36 @@ void TrimestrePage::fillTab() {
         break;
     }
     }
+}
+
+void TrimestrePage::refreshGrades() {
+    const Logic::Pestana pestana = Logic::Pestana(m_tab);
+    // A failed tab shows no grades; a change of its failure builds it again.
+    if (Logic::pestanaFallida(pestana, m_fallos))
+        return;
+    bool refreshed = true;
+    switch (pestana) {
+    case Logic::Pestana::actividades:
+        static_cast<ActividadesTab*>(m_tabContent)->setCalificaciones(calificaciones(), medias(evidencias()));
+        break;
+    case Logic::Pestana::rasgos:
+        break;
+    case Logic::Pestana::calificaciones: {
+        QList<Logic::PromediosAlumno> promedios;
+        const QList<RasgoEvaluacion> rasgos = rasgosActivos();
+        const QList<Evidencia> lista = evidencias();
+        for (const Alumno& a : alumnos())
+            promedios.append(Logic::promediosAlumno(a.id, rasgos, lista, calificaciones()));
+        refreshed = static_cast<CalificacionesTab*>(m_tabContent)->setPromedios(promedios);
+        break;
+    }
+    case Logic::Pestana::estadisticas:
+        refreshed = static_cast<EstadisticasTab*>(m_tabContent)->setEstadisticas(
+            Logic::calcularEstadisticas(alumnos(), rasgosActivos(), evidencias(), calificaciones()));
+        break;
+    }
+    if (!refreshed)
+        fillTab();
 }
 
 void TrimestrePage::afterPaint(QWidget* busy, const std::function<void()>& work) {

@@ -5,6 +5,7 @@
 #include "models/rasgo_evaluacion.h"
 #include "pages/trimestre/trimestre_logic.h"
 
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -32,9 +33,13 @@ class TrimestreTabBar;
 // It keeps no copy of the records: every rebuild reads the traits,
 // activities, students and grades stores, which it loads once when it
 // opens (the grades again after an activity is created or re-assigned and
-// after a trait is edited). A store whose load failed counts as empty here
-// and the tabs built on it say so; every write is caught, and a failed one
-// leaves its dialog open.
+// after a trait is edited). A change of the traits, activities or students
+// builds the tab again, with the same rows unfolded and the same scroll
+// position; a change of the grades alone sets the new grades, means and
+// averages into the widgets already shown, which then show what a rebuild
+// would. A store whose load failed counts as empty here and the tabs built
+// on it say so; every write is caught, and a failed one leaves its dialog
+// open.
 class TrimestrePage : public QWidget {
     Q_OBJECT
 public:
@@ -58,11 +63,13 @@ public:
 signals:
     // The first load sequence ended (well or not).
     void loadFinished();
-    // The body was built anew.
+    // The tab was built anew (not after a change of the grades alone).
     void rebuilt();
 
 private:
-    enum Part { cards = 1, tab = 2 };
+    // `grades`: only the grades changed, what the tab shows of them is
+    // updated in place.
+    enum Part { cards = 1, tab = 2, grades = 4 };
 
     // Loading.
     void loadData();
@@ -79,6 +86,8 @@ private:
     std::optional<Evidencia> evidenciaPorId(const QString& id) const;
     std::optional<RasgoEvaluacion> rasgoPorId(const QString& id) const;
     std::optional<Alumno> alumnoPorId(const QString& id) const;
+    // Activity id -> the mean of its loaded grades, for the activities shown.
+    QHash<QString, double> medias(const QList<Evidencia>& lista) const;
 
     // Building.
     void scheduleRebuild(int parts);
@@ -86,6 +95,7 @@ private:
     void selectTab(int index);
     void buildTab();
     void fillTab();
+    void refreshGrades();
 
     // Activities tab.
     void showAddEvidenciaDialog(const QString& campo);
@@ -124,6 +134,7 @@ private:
 
     // Bookkeeping.
     int m_pendingParts = 0;
+    int m_heldParts = 0; // asked for while a store was loading
     bool m_calificacionesPending = false;
 
     // Widgets.

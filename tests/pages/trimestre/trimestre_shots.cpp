@@ -112,6 +112,17 @@ Record fullRecord() {
     return r;
 }
 
+// Types a grade into the first grade box's dialog and saves it.
+void saveGrade(TrimestrePage* page, const QString& typed) {
+    click(child(page, QStringLiteral("gradeBox")));
+    settle();
+    if (auto* d = openDialog<CalificacionDialog>()) {
+        d->calificacionField()->lineEdit()->setText(typed);
+        d->confirmButton()->click();
+    }
+    settle();
+}
+
 void expandFirstRows(TrimestrePage* page, int count) {
     const QList<QWidget*> arrows = all(page, QStringLiteral("expandirActividadButton"));
     for (int i = 0; i < count && i < arrows.size(); ++i)
@@ -157,6 +168,8 @@ int main(int argc, char** argv) {
         saveFull(ui, page, QStringLiteral("06-activities"));
         expandFirstRows(page, 2);
         saveFull(ui, page, QStringLiteral("07-expanded-rows"));
+        saveGrade(page, QStringLiteral("3.5"));
+        saveFull(ui, page, QStringLiteral("07b-grade-saved"));
 
         // The field whose traits were all deleted: the warning dialog.
         QWidget* humano = campoCard(page, QStringLiteral("campoActividades"), kHumano);
@@ -324,6 +337,18 @@ int main(int argc, char** argv) {
         ui.navigator->push(page);
         save(&ui.window, QStringLiteral("26-loading"));
         settle();
+    }
+    {
+        // The smallest window: folded, one activity unfolded, a grade saved.
+        UiFixture ui(QSize(800, 600));
+        pinToday(kToday);
+        const Record r = fullRecord();
+        TrimestrePage* page = openTrimestre(ui, r.grupo, 2);
+        saveFull(ui, page, QStringLiteral("28-800x600-folded"));
+        expandFirstRows(page, 1);
+        saveFull(ui, page, QStringLiteral("29-800x600-unfolded"));
+        saveGrade(page, QStringLiteral("9.5"));
+        saveFull(ui, page, QStringLiteral("30-800x600-grade-saved"));
     }
     {
         // The narrowest window.
