@@ -34,22 +34,11 @@ struct Options {
 };
 
 Options parse(const QStringList& args) {
-    Options o;
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        const int value = args[i + 1].toInt();
-        if (args[i] == QLatin1String("--groups"))
-            o.groups = value;
-        else if (args[i] == QLatin1String("--students"))
-            o.students = value;
-        else if (args[i] == QLatin1String("--days"))
-            o.days = value;
-        else if (args[i] == QLatin1String("--repeat"))
-            o.repeat = value;
-    }
-    o.repeat = std::max(o.repeat, 1);
-    o.groups = std::max(o.groups, 1);
-    o.students = std::max(o.students, 1);
-    return o;
+    const Options d;
+    return {bench::intOption(args, QLatin1String("--groups"), d.groups),
+            bench::intOption(args, QLatin1String("--students"), d.students),
+            bench::intOption(args, QLatin1String("--days"), d.days, 0),
+            bench::intOption(args, QLatin1String("--repeat"), d.repeat)};
 }
 
 double worst(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }

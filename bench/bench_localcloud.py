@@ -26,6 +26,7 @@ usage: bench_localcloud.py PATH/TO/plumaris-localcloud [--timeout SECONDS] [--re
                           [--slow-bound SECONDS] [--only-slow]
 """
 import argparse
+import contextlib
 import datetime
 import http.client
 import json
@@ -40,6 +41,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 import uuid
 from pathlib import Path
 
@@ -183,96 +185,90 @@ def journals_in(folder):
     return max(numbers, default=0)
 
 
-def writers_beside_readers(args, readers_count):
-    """One-row POSTs of one teacher while readers page through another's 30,000 rows without pause."""
+@contextlib.contextmanager
+def beside_readers(args, writer, count):
+    """A server where one teacher holds 30,000 rows that `count` readers page through without pause, and another
+    teacher, `writer`, is signed up to write beside them."""
     with tempfile.TemporaryDirectory() as tmp:
         proc, port = start_server(args.server, Path(tmp) / "cloud.json")
         try:
             client = Client(port, args.timeout)
             token_r, uid_r = sign_up(client, "lectora")
-            token_w, uid_w = sign_up(client, "escritora")
+            token_w, uid_w = sign_up(client, writer)
             held = school_year(uid_r, "2027-07-09T18:00:00.000Z")[:30000]
             upload(client, token_r, [json.dumps(held[i:i + PAGE]).encode() for i in range(0, len(held), PAGE)])
-            readers = start_readers(port, token_r, readers_count, len(held))
+            first_journal = journals_in(tmp)
+            readers = start_readers(port, token_r, count, len(held))
             time.sleep(1.0)  # every reader under way
-            writes = []
-            unanswered = 0
-            start = time.monotonic()
-            for n in range(30):
-                row = {"id": f"w-{n}", "grupo_id": "grupo-w", "alumno_id": "alumno-w", "fecha": "2026-09-01",
-                       "estado": "presente", "orden": n, "user_id": uid_w, "updated_at": "2026-09-01T08:00:00Z"}
-                writer = Client(port, 60)
-                t0 = time.monotonic()
-                try:
-                    status, answer = writer.call("POST", upsert_path("asistencias"), json.dumps([row]), token_w,
-                                                 UPSERT)
-                except OSError:  # no answer within 60 s
-                    unanswered += 1
-                    break
-                if status != 201:
-                    sys.exit(f"a write was refused: {status} {answer[:200]!r}")
-                writes.append(time.monotonic() - t0)
-                writer.conn.close()
-                if time.monotonic() - start > 60:
-                    break
-            reads = [e - s for s, e in stop_readers(readers, args.timeout)]
-            print(f"  {readers_count} readers of 1,000 of 30,000 rows beside one-row POSTs of another teacher:")
-            print("    " + figures("reads ", reads))
-            print("    " + figures("writes", writes) +
-                  (f", {unanswered} without an answer within 60 s" if unanswered else ""))
-            within = not unanswered and writes and max(writes) <= max(reads) + 0.1
-            print("    the worst write is " + ("" if within else "NOT ") + "within the slowest read plus 100 ms")
+            yield types.SimpleNamespace(folder=tmp, port=port, token=token_w, uid=uid_w, readers=readers,
+                                        first_journal=first_journal)
         finally:
             proc.terminate()
             proc.wait(timeout=60)
             proc.stdout.close()
+
+
+def report_beside_readers(args, title, readers, writes, unanswered):
+    reads = [e - s for s, e in stop_readers(readers, args.timeout)]
+    print(title)
+    print("    " + figures("reads ", reads))
+    print("    " + figures("writes", writes) +
+          (f", {unanswered} without an answer within 60 s" if unanswered else ""))
+    within = not unanswered and writes and max(writes) <= max(reads) + 0.1
+    print("    the worst write is " + ("" if within else "NOT ") + "within the slowest read plus 100 ms")
+
+
+def writers_beside_readers(args, readers_count):
+    """One-row POSTs of one teacher while readers page through another's 30,000 rows without pause."""
+    with beside_readers(args, "escritora", readers_count) as s:
+        writes = []
+        unanswered = 0
+        start = time.monotonic()
+        for n in range(30):
+            row = {"id": f"w-{n}", "grupo_id": "grupo-w", "alumno_id": "alumno-w", "fecha": "2026-09-01",
+                   "estado": "presente", "orden": n, "user_id": s.uid, "updated_at": "2026-09-01T08:00:00Z"}
+            writer = Client(s.port, 60)
+            t0 = time.monotonic()
+            try:
+                status, answer = writer.call("POST", upsert_path("asistencias"), json.dumps([row]), s.token, UPSERT)
+            except OSError:  # no answer within 60 s
+                unanswered += 1
+                break
+            if status != 201:
+                sys.exit(f"a write was refused: {status} {answer[:200]!r}")
+            writes.append(time.monotonic() - t0)
+            writer.conn.close()
+            if time.monotonic() - start > 60:
+                break
+        report_beside_readers(args, f"  {readers_count} readers of 1,000 of 30,000 rows beside one-row POSTs of "
+                              "another teacher:", s.readers, writes, unanswered)
 
 
 def year_beside_readers(args):
     """The year uploaded three times over in pages, with the rewrites of the data file it causes, beside readers."""
-    with tempfile.TemporaryDirectory() as tmp:
-        proc, port = start_server(args.server, Path(tmp) / "cloud.json")
-        try:
-            client = Client(port, args.timeout)
-            token_r, uid_r = sign_up(client, "lectora")
-            token_w, uid_w = sign_up(client, "anual")
-            held = school_year(uid_r, "2027-07-09T18:00:00.000Z")[:30000]
-            upload(client, token_r, [json.dumps(held[i:i + PAGE]).encode() for i in range(0, len(held), PAGE)])
-            first_journal = journals_in(tmp)
-            readers = start_readers(port, token_r, 8, len(held))
-            time.sleep(1.0)
-            writes = []
-            unanswered = 0
-            writer = Client(port, 60)
-            for stamp in ("2027-07-09T18:00:00.000Z", "2027-07-10T18:00:00.000Z", "2027-07-11T18:00:00.000Z"):
-                year = [dict(r, id="w-" + r["id"]) for r in school_year(uid_w, stamp)]
-                for i in range(0, len(year), PAGE):
-                    body = json.dumps(year[i:i + PAGE]).encode()
-                    t0 = time.monotonic()
-                    try:
-                        status, answer = writer.call("POST", upsert_path("asistencias"), body, token_w, UPSERT)
-                    except OSError:  # no answer within 60 s
-                        unanswered += 1
-                        break
-                    if status != 201:
-                        sys.exit(f"upload refused: {status} {answer[:300]!r}")
-                    writes.append(time.monotonic() - t0)
-                if unanswered:
+    with beside_readers(args, "anual", 8) as s:
+        writes = []
+        unanswered = 0
+        writer = Client(s.port, 60)
+        for stamp in ("2027-07-09T18:00:00.000Z", "2027-07-10T18:00:00.000Z", "2027-07-11T18:00:00.000Z"):
+            year = [dict(r, id="w-" + r["id"]) for r in school_year(s.uid, stamp)]
+            for i in range(0, len(year), PAGE):
+                body = json.dumps(year[i:i + PAGE]).encode()
+                t0 = time.monotonic()
+                try:
+                    status, answer = writer.call("POST", upsert_path("asistencias"), body, s.token, UPSERT)
+                except OSError:  # no answer within 60 s
+                    unanswered += 1
                     break
-            time.sleep(0.5)
-            rewrites = journals_in(tmp) - first_journal
-            reads = [e - s for s, e in stop_readers(readers, args.timeout)]
-            print(f"  8 readers beside the year uploaded three times in pages of {PAGE:,} "
-                  f"({rewrites} rewrite(s) of the data file):")
-            print("    " + figures("reads ", reads))
-            print("    " + figures("writes", writes) +
-                  (f", {unanswered} without an answer within 60 s" if unanswered else ""))
-            within = not unanswered and writes and max(writes) <= max(reads) + 0.1
-            print("    the worst write is " + ("" if within else "NOT ") + "within the slowest read plus 100 ms")
-        finally:
-            proc.terminate()
-            proc.wait(timeout=60)
-            proc.stdout.close()
+                if status != 201:
+                    sys.exit(f"upload refused: {status} {answer[:300]!r}")
+                writes.append(time.monotonic() - t0)
+            if unanswered:
+                break
+        time.sleep(0.5)
+        rewrites = journals_in(s.folder) - s.first_journal
+        report_beside_readers(args, f"  8 readers beside the year uploaded three times in pages of {PAGE:,} "
+                              f"({rewrites} rewrite(s) of the data file):", s.readers, writes, unanswered)
 
 
 def upload(client, token, bodies):

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QList>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,14 @@
 #include <vector>
 
 namespace bench {
+
+// The whole number after `name` on the command line ("--students 35"), or
+// `fallback` when it is not given; never below `floor`.
+inline int intOption(const QStringList& args, QLatin1String name, int fallback, int floor = 1) {
+    const qsizetype at = args.indexOf(name);
+    const int value = at >= 1 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+    return std::max(value, floor);
+}
 
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

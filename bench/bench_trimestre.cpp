@@ -47,23 +47,11 @@ struct Options {
 };
 
 Options parse(const QStringList& args) {
-    Options o;
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        const int value = args[i + 1].toInt();
-        if (args[i] == QLatin1String("--students"))
-            o.students = value;
-        else if (args[i] == QLatin1String("--traits"))
-            o.traits = value;
-        else if (args[i] == QLatin1String("--activities"))
-            o.activities = value;
-        else if (args[i] == QLatin1String("--repeat"))
-            o.repeat = value;
-    }
-    o.students = std::max(o.students, 1);
-    o.traits = std::max(o.traits, 1);
-    o.activities = std::max(o.activities, 1);
-    o.repeat = std::max(o.repeat, 1);
-    return o;
+    const Options d;
+    return {bench::intOption(args, QLatin1String("--students"), d.students),
+            bench::intOption(args, QLatin1String("--traits"), d.traits),
+            bench::intOption(args, QLatin1String("--activities"), d.activities),
+            bench::intOption(args, QLatin1String("--repeat"), d.repeat)};
 }
 
 // Notes when a widget that `match` accepts receives a paint event, wherever

@@ -127,6 +127,16 @@ Record seedRecord() {
     return r;
 }
 
+// The settings screen pushed over a page of its own and settled, for its dialogs.
+AjustesPage* settingsOverAPage(UiFixture& ui) {
+    seedRecord();
+    ui.navigator->push(new QWidget);
+    auto* page = new AjustesPage;
+    ui.navigator->push(page);
+    settle();
+    return page;
+}
+
 DashboardPage* openDashboard(UiFixture& ui) {
     auto* page = new DashboardPage;
     ui.navigator->push(page);
@@ -319,21 +329,13 @@ const QList<QPair<QString, Opener>>& screens() {
          }},
         {QStringLiteral("settings-storage"),
          [](UiFixture& ui) {
-             seedRecord();
-             ui.navigator->push(new QWidget);
-             auto* page = new AjustesPage;
-             ui.navigator->push(page);
-             settle();
+             AjustesPage* page = settingsOverAPage(ui);
              page->openStorageDialog();
              return Shown{&ui.window, page->storageDialog()};
          }},
         {QStringLiteral("settings-download"),
          [](UiFixture& ui) {
-             seedRecord();
-             ui.navigator->push(new QWidget);
-             auto* page = new AjustesPage;
-             ui.navigator->push(page);
-             settle();
+             AjustesPage* page = settingsOverAPage(ui);
              page->askDownload();
              return Shown{&ui.window, page->downloadDialog()};
          }},
