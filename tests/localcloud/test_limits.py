@@ -217,7 +217,9 @@ class MemoryBudgetTest(unittest.TestCase):
             time.sleep(0.05)
 
     def test_bodies_and_answers_share_one_budget(self):
-        with Server("--memory-budget", "8", videoteca=BIG) as cloud:
+        # The bodies this test holds unsent, and the answer it does not read, must stay held for as long as a
+        # loaded machine takes over the steps between: far longer deadlines than the defaults.
+        with Server("--memory-budget", "8", "--body-timeout", "600", "--send-timeout", "600", videoteca=BIG) as cloud:
             # An answer being sent counts: held by a client that does not read it, then given back.
             with connect(cloud, receive_buffer=64 * 1024) as reader:
                 reader.sendall(VIDEOTECA)
