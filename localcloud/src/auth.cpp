@@ -135,6 +135,9 @@ struct AuthError {
 
 // The data file keeps text as JSON, which holds UTF-8 only.
 const AuthError kNotUtf8{400, "validation_failed", "Unable to read the request: its text is not valid UTF-8"};
+// A return address becomes a Location header: a line break in it would add headers of its own, and a pattern
+// of the allow-list that ends in '*' takes any rest.
+const AuthError kBadRedirect{400, "validation_failed", "redirect_to must not hold control characters"};
 
 void sendAuthError(const http::Request& req, http::Response& res, const AuthError& e) {
   Json body = Json::object();
@@ -700,6 +703,7 @@ public:
       return sendAuthError(req, res, {400, "validation_failed", "Unable to validate email address: invalid format"});
     std::string redirect = queryParam(req, "redirect_to");
     if (redirect.empty()) redirect = str(body, "redirect_to");
+    if (!http::validFieldValue(redirect)) return sendAuthError(req, res, kBadRedirect);
     const std::string target = cloud.allowedRedirect(redirect);
     const std::string challenge = str(body, "code_challenge");
     std::string method = str(body, "code_challenge_method");
@@ -729,7 +733,9 @@ public:
   void verify(const http::Request& req, http::Response& res) {
     const std::string token = queryParam(req, "token");
     const std::string key = hexEncode(sha256(token));
-    std::string target = cloud.allowedRedirect(queryParam(req, "redirect_to"));
+    const std::string requested = queryParam(req, "redirect_to");
+    if (!http::validFieldValue(requested)) return sendAuthError(req, res, kBadRedirect);
+    std::string target = cloud.allowedRedirect(requested);
     const Json* found = token.empty() ? nullptr : find("verify_tokens", key);
     if (!found || nowSeconds() - (*found)["created_at"].get<std::int64_t>() > kRecoveryCodeSeconds) {
       return redirect(res, target + "#error=access_denied&error_code=otp_expired&error_description=" +
@@ -760,8 +766,10 @@ public:
     const std::string provider = queryParam(req, "provider");
     if (provider != "google")
       return sendAuthError(req, res, {400, "validation_failed", "Unsupported provider: provider is not enabled"});
+    const std::string requested = queryParam(req, "redirect_to");
+    if (!http::validFieldValue(requested)) return sendAuthError(req, res, kBadRedirect);
     Cloud::PendingAuthorize pending;
-    pending.redirectTo = cloud.allowedRedirect(queryParam(req, "redirect_to"));
+    pending.redirectTo = cloud.allowedRedirect(requested);
     pending.codeChallenge = queryParam(req, "code_challenge");
     pending.codeChallengeMethod = queryParam(req, "code_challenge_method");
     if (!pending.codeChallenge.empty() && !validChallenge(req, res, pending.codeChallenge, pending.codeChallengeMethod))

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace localcloud::http {
@@ -69,6 +70,23 @@ const char* reason(int status) {
     case 503: return "Service Unavailable";
     default: return "Unknown";
   }
+}
+
+// A header's name is a token (RFC 9110, 5.1): white space before the colon, or a line folded onto the one
+// before it, is not a name (RFC 9112, 5.1 and 5.2).
+bool validFieldName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+bool writable(const Headers& headers) {
+  for (const auto& [name, value] : headers)
+    if (!validFieldName(name) || !validFieldValue(value)) return false;
+  return true;
 }
 
 enum class Io { Ok, Closed, Late };
@@ -307,6 +325,12 @@ void parseMultipart(Request& req) {
 
 }  // namespace
 
+bool validFieldValue(std::string_view text) {
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return false;
+  return true;
+}
+
 bool CaseLess::operator()(const std::string& a, const std::string& b) const {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -384,6 +408,13 @@ void Response::set_header(const std::string& key, const std::string& value) {
 
 void Response::set_content(std::string content, const std::string& contentType) {
   body = std::move(content);
+  shared.reset();
+  set_header("Content-Type", contentType);
+}
+
+void Response::set_shared_content(std::shared_ptr<const std::string> content, const std::string& contentType) {
+  std::string().swap(body);
+  shared = std::move(content);
   set_header("Content-Type", contentType);
 }
 
@@ -517,11 +548,26 @@ void Server::dispatch(Request& req, Response& res) {
     }
   }
   if (res.status < 0) res.status = 200;
-  if (res.status >= 400 && res.body.empty() && errorHandler_) {
+  if (res.status >= 400 && res.content().empty() && errorHandler_) {
     try {
       errorHandler_(req, res);
     } catch (...) {
     }
+  }
+  // Every text that becomes a header is checked where it comes in; one that got past (a value kept by an older
+  // server, a setting) is not sent, since a line break in it would add headers of its own: the answer is a 500
+  // instead, in the handler's form, and the handler says what failed.
+  if (!writable(res.headers)) {
+    res = Response{};
+    res.status = 500;
+    if (exceptionHandler_) {
+      try {
+        const std::runtime_error why("a header of its answer holds a control character");
+        exceptionHandler_(req, res, std::make_exception_ptr(why));
+      } catch (...) {
+      }
+    }
+    if (!writable(res.headers)) res = Response{500, {}, reason(500), nullptr};
   }
 }
 
@@ -536,9 +582,16 @@ public:
   bool take(std::size_t bytes) { return add(bytes, false); }
   // Memory the request holds already (an answer that is made, parts copied out of a form): counted, never refused.
   void charge(std::size_t bytes) { add(bytes, true); }
+  // An answer's bytes that other answers may hold too: counted once for all of them, never refused.
+  void share(std::shared_ptr<const std::string> bytes) {
+    server_.holdShared(bytes.get());
+    shared_ = std::move(bytes);
+  }
   void reset() {
     server_.unhold(bytes_);
     bytes_ = 0;
+    if (shared_) server_.unholdShared(shared_.get());
+    shared_.reset();
   }
 
 private:
@@ -549,6 +602,7 @@ private:
   }
   Server& server_;
   std::size_t bytes_ = 0;
+  std::shared_ptr<const std::string> shared_;  // kept until it is counted out, so that its address is not reused
 };
 
 bool Server::hold(std::size_t bytes, std::size_t heldAlready, bool always) {
@@ -562,6 +616,19 @@ bool Server::hold(std::size_t bytes, std::size_t heldAlready, bool always) {
 void Server::unhold(std::size_t bytes) {
   std::lock_guard<std::mutex> lock(heldMu_);
   held_ -= bytes;
+}
+
+void Server::holdShared(const std::string* bytes) {
+  std::lock_guard<std::mutex> lock(heldMu_);
+  if (sharedHeld_[bytes]++ == 0) held_ += bytes->size();
+}
+
+void Server::unholdShared(const std::string* bytes) {
+  std::lock_guard<std::mutex> lock(heldMu_);
+  const auto it = sharedHeld_.find(bytes);
+  if (it == sharedHeld_.end() || --it->second > 0) return;
+  held_ -= bytes->size();
+  sharedHeld_.erase(it);
 }
 
 // The end of a connection after its last answer. What the client still sends (a body that was not wanted, a
@@ -619,8 +686,12 @@ void Server::serveConnection(int fd) {
         lineEnd = head.find("\r\n", start);
         const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
         const auto colon = line.find(':');
-        if (colon == std::string::npos || colon == 0) return turnAway(fd, 400);
-        req.headers.emplace(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+        if (colon == std::string::npos || !validFieldName(std::string_view(line).substr(0, colon)))
+          return turnAway(fd, 400);
+        // A bare CR or LF would end the line for a reader that splits on either, a NUL a C string (RFC 9110,
+        // 5.5: refused).
+        if (line.find_first_of(std::string_view("\r\n\0", 3), colon) != std::string::npos) return turnAway(fd, 400);
+        req.headers.emplace(line.substr(0, colon), trimmed(line.substr(colon + 1)));
       }
     }
     if (req.target.rfind("http://", 0) == 0) {  // absolute form: keep the path
@@ -661,8 +732,19 @@ void Server::serveConnection(int fd) {
     }
 
     Pace bodyPace(limits_.body, limits_.minRate);
+    // A client that waits to be asked for its body (RFC 9110, 10.1.1) is asked once its body is taken, whatever
+    // frames it; one that sent part of it already is not waiting. HTTP/1.0 has no such word.
+    const bool waitsToSend =
+        buf.empty() && req.version != "HTTP/1.0" && lower(req.get_header_value("Expect")) == "100-continue";
+    auto askForBody = [&] {
+      Pace pace(limits_.send, limits_.minRate);
+      if (sendAll(fd, std::string("HTTP/1.1 100 Continue\r\n\r\n"), pace) != Io::Ok) return false;
+      bodyPace = Pace(limits_.body, limits_.minRate);  // the client waited for the word to send
+      return true;
+    };
     if (chunked) {
       if (!held.take(0)) return turnAway(fd, 503);
+      if (waitsToSend && !askForBody()) return resetOnClose(fd);
       while (true) {
         std::size_t eol;
         while ((eol = buf.find("\r\n")) == std::string::npos) {
@@ -712,21 +794,17 @@ void Server::serveConnection(int fd) {
         if (buf.compare(0, 2, "\r\n") != 0) return turnAway(fd, 400);
         buf.erase(0, 2);
       }
-    } else if (length) {
+    } else if (length && *length > 0) {
       if (*length > maxPayload_) return turnAway(fd, 413);
       if (!held.take(*length)) return turnAway(fd, 503);
-      if (buf.size() < *length && lower(req.get_header_value("Expect")) == "100-continue") {
-        Pace pace(limits_.send, limits_.minRate);
-        if (sendAll(fd, std::string("HTTP/1.1 100 Continue\r\n\r\n"), pace) != Io::Ok) return resetOnClose(fd);
-        bodyPace = Pace(limits_.body, limits_.minRate);  // the client waited for the word to send
-      }
+      if (waitsToSend && !askForBody()) return resetOnClose(fd);
       req.body.reserve(*length);
       const Io got = receiveInto(fd, buf, req.body, *length, bodyPace);
       if (got == Io::Late) return timedOut(fd);
       if (got != Io::Ok) return;
-    } else if (!held.take(0)) {
-      return turnAway(fd, 503);
     }
+    // A request without a body is never refused for what other connections hold: it brings nothing to hold,
+    // and what its answer holds is bounded where it is made (a stored object's bytes are shared, not copied).
     if (req.is_multipart_form_data()) {
       parseMultipart(req);
       std::size_t parts = 0;
@@ -750,11 +828,15 @@ void Server::serveConnection(int fd) {
       head += k + ": " + v + "\r\n";
     }
     const bool noBody = res.status == 204 || res.status == 304 || (res.status >= 100 && res.status < 200);
-    if (!noBody) head += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+    if (!noBody) head += "Content-Length: " + std::to_string(res.content().size()) + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    const bool withBody = req.method != "HEAD" && !noBody && !res.body.empty();
-    if (!withBody) std::string().swap(res.body);
+    const bool withBody = req.method != "HEAD" && !noBody && !res.content().empty();
+    if (!withBody) {
+      std::string().swap(res.body);
+      res.shared.reset();
+    }
     held.charge(head.size() + res.body.size());
+    if (res.shared) held.share(res.shared);
     // Logged before the answer goes out: whoever reads the log after seeing
     // the answer (another connection's request included) finds the line.
     if (logger_) {
@@ -765,7 +847,7 @@ void Server::serveConnection(int fd) {
     }
     Pace pace(limits_.send, limits_.minRate);
     Io sent = sendAll(fd, head.data(), head.size(), pace, withBody);
-    if (sent == Io::Ok && withBody) sent = sendAll(fd, res.body.data(), res.body.size(), pace);
+    if (sent == Io::Ok && withBody) sent = sendAll(fd, res.content().data(), res.content().size(), pace);
     if (sent == Io::Late) return resetOnClose(fd);
     if (sent != Io::Ok) return;
     if (!keepAlive) return lingerClose(fd);

@@ -11,10 +11,12 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace localcloud::http {
@@ -26,6 +28,11 @@ struct CaseLess {
   bool operator()(const std::string& a, const std::string& b) const;
 };
 using Headers = std::multimap<std::string, std::string, CaseLess>;
+
+// Whether text may stand as a header's value as it is: no control character but the tab (RFC 9110, 5.5). A line
+// break in a value would end the header there, and what follows it would be read as headers of its own. Text
+// that becomes a header is refused where it comes in; the writer never sends a header that fails this.
+bool validFieldValue(std::string_view text);
 
 struct MultipartFormData {
   std::string name;
@@ -66,8 +73,9 @@ struct Limits {
   // The same for an answer on its way out.
   std::chrono::milliseconds send{10000};
   std::size_t minRate = 1024 * 1024;  // bytes a second
-  // The bodies read and the answers being sent, all connections together. Past it a new request is refused
-  // 503 before its body is read; a body is always taken when nothing else is held.
+  // The bodies read and the answers being sent, all connections together. Past it a new request with a body is
+  // refused 503 before its body is read; a body is always taken when nothing else is held, and a request without
+  // one always.
   std::size_t memoryBudget = std::size_t{256} * 1024 * 1024;
 
   // The command-line form: "--header-timeout", "--body-timeout", "--send-timeout" (whole seconds) and
@@ -81,9 +89,14 @@ struct Response {
   int status = -1;
   Headers headers;
   std::string body;
+  // In place of `body`: bytes that other answers may be sending at the same time (a stored object that several
+  // clients download), never changed while any answer holds them, and counted once against the memory budget.
+  std::shared_ptr<const std::string> shared;
 
   void set_header(const std::string& key, const std::string& value);
   void set_content(std::string content, const std::string& contentType);
+  void set_shared_content(std::shared_ptr<const std::string> content, const std::string& contentType);
+  const std::string& content() const { return shared ? *shared : body; }
 };
 
 class Server {
@@ -139,6 +152,8 @@ private:
   class Held;
   bool hold(std::size_t bytes, std::size_t heldAlready, bool always);
   void unhold(std::size_t bytes);
+  void holdShared(const std::string* bytes);
+  void unholdShared(const std::string* bytes);
   void lingerClose(int fd);
   void turnAway(int fd, int status);
 
@@ -159,6 +174,7 @@ private:
   std::size_t active_ = 0;
   std::mutex heldMu_;
   std::size_t held_ = 0;  // bytes of bodies and answers, against the memory budget
+  std::map<const std::string*, std::size_t> sharedHeld_;  // shared answers' bytes, by how many answers hold them
 };
 
 }  // namespace localcloud::http

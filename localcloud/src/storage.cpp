@@ -6,6 +6,9 @@
 #include "http.h"
 
 #include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace localcloud {
 
@@ -79,6 +82,49 @@ public:
   explicit Storage(Cloud& c) : cloud(c) {}
   Cloud& cloud;
 
+  // The bytes of a stored object, shared by every download of it under way: six clients reading one 45 MB
+  // object slowly held six copies of it. A download takes the bytes the object has now; a replace or a removal
+  // forgets them, so that the next download decodes the new ones while the running ones keep the old. Nothing
+  // is kept once no download holds them (the state keeps the object's text anyway).
+  struct Decoded {
+    std::mutex mu;  // one decoding at a time, which the others then share
+    std::weak_ptr<const std::string> bytes;
+    std::string etag;  // of the object the bytes were decoded from
+    std::int64_t updatedAt = 0;
+  };
+  std::mutex decodedMu;
+  std::map<std::string, std::shared_ptr<Decoded>> decoded;  // by bucket, '/', name
+
+  // With `mu` held alone, after the object changed or went.
+  void forgetBytes(const std::string& bucket, const std::string& name) {
+    std::lock_guard<std::mutex> lock(decodedMu);
+    decoded.erase(bucket + "/" + name);
+  }
+
+  // With `mu` held (shared): the object's bytes, decoded once for all the downloads under way.
+  std::shared_ptr<const std::string> bytesOf(const std::string& bucket, const std::string& name, const Json& o) {
+    std::shared_ptr<Decoded> slot;
+    {
+      std::lock_guard<std::mutex> lock(decodedMu);
+      std::shared_ptr<Decoded>& found = decoded[bucket + "/" + name];
+      if (!found) found = std::make_shared<Decoded>();
+      slot = found;
+    }
+    std::lock_guard<std::mutex> lock(slot->mu);
+    const std::string etag = o.value("etag", std::string());
+    const std::int64_t updatedAt = o.value("updated_at", std::int64_t{0});
+    if (auto held = slot->bytes.lock(); held && slot->etag == etag && slot->updatedAt == updatedAt) return held;
+    // The stored text is read in place, into a string of the bytes' size.
+    const std::string& text = o["data"].get_ref<const std::string&>();
+    auto content = std::make_shared<std::string>();
+    content->reserve(text.size() / 4 * 3);
+    base64Decode(text, *content);
+    slot->bytes = content;
+    slot->etag = etag;
+    slot->updatedAt = updatedAt;
+    return content;
+  }
+
   // With `mu` held alone, after a change in memory: journals it and answers, or undoes it and answers 503 as
   // the tables do.
   template <typename Undo>
@@ -131,9 +177,12 @@ public:
       if (it != req.files.end()) cacheControl = "max-age=" + it->second.content;
     }
     if (cacheControl.empty()) cacheControl = "max-age=3600";
-    // Both are kept and given back on every download.
+    // Both are kept and given back as headers of every download: a line break in one would add headers there.
     if (!validUtf8(type) || !validUtf8(cacheControl))
       return storageError(res, 400, "InvalidKey", "Invalid header: Content-Type and Cache-Control must be UTF-8");
+    if (!http::validFieldValue(type) || !http::validFieldValue(cacheControl))
+      return storageError(res, 400, "InvalidKey",
+                          "Invalid header: Content-Type and Cache-Control must not hold control characters");
     const bool upsert = isPut || toLower(req.get_header_value("x-upsert")) == "true";
     Json& objects = cloud.objects(bucket);
     const bool exists = objects.contains(name);
@@ -155,6 +204,7 @@ public:
     o["data"] = base64Encode(content);
     const Json id = o["id"];
     objects[name] = std::move(o);
+    forgetBytes(bucket, name);
     journal(
         res, objectEntry(bucket, name, objects[name]),
         [&] {
@@ -178,15 +228,11 @@ public:
     const Json& objects = cloud.state.at("objects").at(bucket);
     if (!objects.contains(name)) return storageError(res, 404, "not_found", "Object not found");
     const Json& o = objects.at(name);
-    std::string content;
-    // The stored text is read in place and the answer moved: a download is held once, not three times, while
-    // a slow client reads it.
-    base64Decode(o["data"].get_ref<const std::string&>(), content);
     res.status = 200;
     res.set_header("Cache-Control", o.value("cache_control", std::string("max-age=3600")));
     res.set_header("ETag", o.value("etag", std::string()));
     res.set_header("Last-Modified", httpDate(o["updated_at"].get<std::int64_t>()));
-    res.set_content(std::move(content), o["content_type"].get<std::string>());
+    res.set_shared_content(bytesOf(bucket, name, o), o["content_type"].get<std::string>());
   }
 
   void remove(const http::Request& req, http::Response& res, std::uint64_t& position) {
@@ -200,6 +246,7 @@ public:
       return storageError(res, 404, "not_found", "Object not found");
     Json before = objects[name];
     objects.erase(name);
+    forgetBytes(bucket, name);
     journal(res, objectEntry(bucket, name, nullptr), [&] { objects[name] = std::move(before); },
             {{"message", "Successfully deleted"}}, position);
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The local cloud's accounts over a real socket: changes on a full disk are refused and leave nothing behind,
-kept text that is not UTF-8 is refused, each auth change is journaled as what it changed and replays after a
-kill, and used refresh tokens, idle sessions, old mails and links are dropped after their age.
+kept text that is not UTF-8, or that becomes a header and holds a control character, is refused, each auth change
+is journaled as what it changed and replays after a kill, and used refresh tokens, idle sessions, old mails and
+links are dropped after their age.
 
 usage: test_accounts.py PATH/TO/plumaris-localcloud
 """
@@ -263,6 +264,67 @@ class TextTest(unittest.TestCase):
                 self.assertEqual(cloud.call("GET", logs + "%FF.log", token=token).status, 404)
                 user = cloud.call("GET", "/auth/v1/user", token=google["access_token"][0]).json
                 self.assertEqual(user["identities"][0]["identity_data"]["full_name"], name)
+            finally:
+                cloud.stop()
+
+    def test_text_that_becomes_a_header_is_refused(self):
+        # A stored header and a return address are written into answers' headers: a line break in one added
+        # headers of its own (a second Content-Length desynchronises the client).
+        with tempfile.TemporaryDirectory() as tmp:
+            data = Path(tmp) / "cloud.json"
+            cloud = LocalCloud(data)
+            s = cloud.sign_up("cabecera")
+            token, email = s["access_token"], s["user"]["email"]
+            path = f"/storage/v1/object/app_data/error_reports/{s['user']['id']}/c.log"
+            multipart = {"Content-Type": "multipart/form-data; boundary=limite"}
+
+            def form(cache, part_type="text/plain"):
+                return (f"--limite\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n{cache}\r\n"
+                        f"--limite\r\nContent-Disposition: form-data; name=\"\"; filename=\"c.log\"\r\n"
+                        f"Content-Type: {part_type}\r\n\r\nx\r\n--limite--\r\n").encode()
+            storage = [
+                ("cacheControl with CR LF", multipart, form("3600\r\nContent-Length: 0")),
+                ("cacheControl with a bare LF", multipart, form("3600\nX-Injected: 1")),
+                ("a part's type with a bare CR", multipart, form("3600", "text/plain\rX-Injected: 1")),
+                ("a part's type with a vertical tab", multipart, form("3600", "text/plain\x0b")),
+                ("Content-Type with an escape", {"Content-Type": "text/plain\x1b[2J"}, b"x"),
+                ("Cache-Control with DEL", {"Content-Type": "text/plain", "Cache-Control": "max-age=1\x7f"}, b"x"),
+            ]
+            for what, h, raw in storage:
+                with self.subTest(storage=what):
+                    r = cloud.call("POST", path, token=token, raw=raw, headers=dict(h, **{"x-upsert": "true"}))
+                    self.assertEqual((r.status, r.json and r.json.get("error")), (400, "InvalidKey"), r.raw)
+            self.assertEqual(cloud.call("GET", path, token=token).status, 404)
+
+            mails = len(cloud.call("GET", "/mailbox.json", key=None).json)
+            injected = urllib.parse.quote("http://127.0.0.1/\r\nX-Injected: 1")
+            auth = [
+                ("verify", "GET", "/auth/v1/verify?type=recovery&token=x&redirect_to=" + injected, None),
+                ("authorize", "GET", "/auth/v1/authorize?provider=google&redirect_to=" + injected, None),
+                ("recover's query", "POST", "/auth/v1/recover?redirect_to=" + injected, {"email": email}),
+                ("recover's body", "POST", "/auth/v1/recover", {"email": email, "redirect_to": "vaderorovuz://x/\n"}),
+            ]
+            for what, method, target, body in auth:
+                with self.subTest(auth=what):
+                    r = cloud.call(method, target, body)
+                    self.assertEqual((r.status, r.json and r.json.get("error_code")), (400, "validation_failed"), r.raw)
+                    self.assertNotIn("X-Injected", r.headers)
+            self.assertEqual(len(cloud.call("GET", "/mailbox.json", key=None).json), mails)
+
+            # A header kept by an older server is not written as it is: the download is refused.
+            self.assertEqual(cloud.call("POST", path, token=token, raw=form("60"), headers=multipart).status, 200)
+            self.assertEqual(cloud.call("GET", path, token=token).headers["Cache-Control"], "max-age=60")
+            cloud.stop()
+            state = json.loads(data.read_text())
+            state["objects"]["app_data"][f"error_reports/{s['user']['id']}/c.log"]["cache_control"] = \
+                "max-age=60\r\nX-Injected: 1"
+            data.write_text(json.dumps(state))
+            cloud = LocalCloud(data)
+            try:
+                r = cloud.call("GET", path, token=token)
+                self.assertEqual(r.status, 500)
+                self.assertNotIn("X-Injected", r.headers)
+                self.assertEqual(cloud.call("GET", "/auth/v1/health").status, 200)
             finally:
                 cloud.stop()
 

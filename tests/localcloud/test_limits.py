@@ -6,6 +6,7 @@ usage: test_limits.py PATH/TO/plumaris-localcloud
 """
 import errno
 import json
+import re
 import select
 import socket
 import subprocess
@@ -63,6 +64,32 @@ def answer(sock):
         return status, headers, body
     except (ConnectionResetError, BrokenPipeError):
         return 0, {}, data
+
+
+def read_whole(sock):
+    """One answer's status and body, read into one buffer (an answer of many MiB)."""
+    head = b""
+    while b"\r\n\r\n" not in head:
+        more = sock.recv(65536)
+        if not more:
+            return 0, b""
+        head += more
+    head, rest = head.split(b"\r\n\r\n", 1)
+    length = int(re.search(rb"\r\ncontent-length: *(\d+)", head, re.I).group(1))
+    body = bytearray(rest)
+    while len(body) < length:
+        more = sock.recv(1 << 20)
+        if not more:
+            break
+        body += more
+    return int(head.split()[1]), bytes(body)
+
+
+def resident_kib(cloud):
+    for line in Path(f"/proc/{cloud.proc.pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    raise RuntimeError("no VmRSS")
 
 
 def closed(sock):
@@ -247,6 +274,54 @@ class MemoryBudgetTest(unittest.TestCase):
                 with other:
                     self.assertEqual(status, 503)
 
+    def test_slow_readers_of_one_object_share_its_bytes(self):
+        # Six clients reading one big object slowly each held a copy of it, past the budget, and from then on
+        # every request was answered 503, those without a body too. They share one now, and a replace leaves the
+        # downloads under way with the bytes they began with.
+        # Small enough that the upload's journal line does not set off a rewrite of the data file, whose memory
+        # would blur the figure.
+        size = 8 * MiB
+        old = b"0123456789abcdef" * (size // 16)
+        with Server("--memory-budget", "32", "--body-timeout", "600", "--send-timeout", "600") as cloud:
+            owner, other = cloud.sign_up("lectora"), cloud.sign_up("vecina")
+            path = f"/storage/v1/object/app_data/error_reports/{owner['user']['id']}/grande.bin"
+            binary = {"Content-Type": "application/octet-stream"}
+            self.assertEqual(cloud.call("POST", path, token=owner["access_token"], raw=old, headers=binary).status, 200)
+            self.assertEqual(cloud.call("GET", path, token=owner["access_token"]).raw.encode(), old)
+            before = resident_kib(cloud)
+            ask = (f"GET {path} HTTP/1.1\r\nHost: x\r\napikey: {KEY}\r\n"
+                   f"Authorization: Bearer {owner['access_token']}\r\n\r\n").encode()
+            readers = []
+            try:
+                for _ in range(6):
+                    sock = connect(cloud, receive_buffer=64 * 1024)
+                    sock.sendall(ask)
+                    readers.append(sock)
+                for sock in readers:
+                    select.select([sock], [], [], WAIT)  # its answer is on its way
+                held = resident_kib(cloud) - before
+                new = b"replaced\n"
+                others = [
+                    ("the health check", "GET", "/auth/v1/health", None, None),
+                    ("another teacher's rows", "GET", "/rest/v1/centros_trabajo?select=id", other["access_token"], None),
+                    ("another teacher's new row", "POST", "/rest/v1/centros_trabajo", other["access_token"],
+                     json.dumps([lc.centro(other["user"]["id"])]).encode()),
+                    ("a replace of the object", "PUT", path, owner["access_token"], new),
+                ]
+                for label, method, target, token, raw in others:
+                    with self.subTest(label):
+                        h = {"Content-Type": "application/json"} if method == "POST" else binary
+                        status = cloud.call(method, target, token=token, raw=raw, headers=h).status
+                        self.assertIn(status, (200, 201))
+                self.assertEqual(cloud.call("GET", path, token=owner["access_token"]).raw.encode(), new)
+                for sock in readers:
+                    self.assertEqual(read_whole(sock), (200, old))
+                # One copy for all of them (and what the kernel and the allocator keep), not six.
+                self.assertLess(held, 3 * size // 1024)
+            finally:
+                for sock in readers:
+                    sock.close()
+
 
 class FramingTest(unittest.TestCase):
     @classmethod
@@ -273,6 +348,14 @@ class FramingTest(unittest.TestCase):
             ("a coding the server does not undo", b"Transfer-Encoding: gzip, chunked\r\n\r\n2\r\n[]\r\n0\r\n\r\n",
              501),
             ("chunks well framed", b"Transfer-Encoding: chunked\r\n\r\n1\r\n[\r\n1;ext=1\r\n]\r\n0\r\n\r\n", 201),
+            # A header's name is a token, its value one line (RFC 9112, 5.1 and 5.2; RFC 9110, 5.5).
+            ("a space before a header's colon", b"Content-Length : 2\r\n\r\n[]", 400),
+            ("a tab before a header's colon", b"Content-Length\t: 2\r\n\r\n[]", 400),
+            ("a header folded onto the line before", b"X-Nota: a\r\n X-Otra: b\r\nContent-Length: 2\r\n\r\n[]", 400),
+            ("a bare LF in a header's value", b"X-Nota: a\nX-Otra: b\r\nContent-Length: 2\r\n\r\n[]", 400),
+            ("a bare CR in a header's value", b"X-Nota: a\rX-Otra: b\r\nContent-Length: 2\r\n\r\n[]", 400),
+            ("a NUL in a header's value", b"X-Nota: a\0b\r\nContent-Length: 2\r\n\r\n[]", 400),
+            ("a tab inside a header's value", b"X-Nota: a\tb\r\nContent-Length: 2\r\n\r\n[]", 201),
         ]
         for label, rest, expected in cases:
             with self.subTest(label), connect(self.cloud) as sock:
@@ -282,6 +365,20 @@ class FramingTest(unittest.TestCase):
                 if expected >= 400:
                     self.assertEqual(headers.get("connection"), "close")
                     self.assertTrue(closed(sock))
+
+    def test_a_body_is_asked_for_however_it_is_framed(self):
+        # A client that says it waits to be asked for its body sends none before the 100 (curl waits a second,
+        # other clients their whole timeout): chunked bodies were never asked for.
+        cases = [
+            ("by its length", b"Content-Length: 2\r\n", b"[]"),
+            ("in chunks", b"Transfer-Encoding: chunked\r\n", b"2\r\n[]\r\n0\r\n\r\n"),
+        ]
+        for label, framing, body in cases:
+            with self.subTest(label), connect(self.cloud) as sock:
+                sock.sendall(TABLE + b"Expect: 100-continue\r\n" + framing + b"\r\n")
+                self.assertEqual(answer(sock)[0], 100)
+                sock.sendall(body)
+                self.assertEqual(answer(sock)[0], 201)
 
     def test_both_framings_are_answered_by_the_chunks_then_closed(self):
         # By the Content-Length, the body would be "1\r\n[" and the rest a second request: the chunks frame it
