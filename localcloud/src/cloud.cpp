@@ -335,30 +335,68 @@ std::vector<Line> linesOf(const std::string& text) {
 // it, which are answered changes that were never applied.
 struct Replay {
   enum class Outcome { Whole, TornEnd, Damaged } outcome = Outcome::Whole;
-  std::size_t line = 0;  // the first line not applied (1-based)
+  std::size_t line = 0;     // the first line not applied (1-based)
+  std::size_t entries = 0;  // changes applied
   std::string why;
 };
 
-Replay replayText(Json& state, const std::string& text) {
+Replay replayText(Json& state, const std::vector<Line>& lines, std::size_t from) {
   Replay r;
-  const std::vector<Line> lines = linesOf(text);
-  for (std::size_t n = 0; n < lines.size(); ++n) {
+  for (std::size_t n = from; n < lines.size(); ++n) {
     std::optional<Json> entry = entryOf(lines[n]);
     if (entry) {
       try {
         applyEntry(state, *entry);
+        ++r.entries;
         continue;
       } catch (const std::exception& e) {
         // A line that reads but does not fit is never a cut write.
-        return {Replay::Outcome::Damaged, n + 1, std::string("it does not fit the state before it: ") + e.what()};
+        r.outcome = Replay::Outcome::Damaged;
+        r.line = n + 1;
+        r.why = std::string("it does not fit the state before it: ") + e.what();
+        return r;
       }
     }
+    r.outcome = Replay::Outcome::TornEnd;
+    r.line = n + 1;
     for (std::size_t later = n + 1; later < lines.size(); ++later)
-      if (entryOf(lines[later]))
-        return {Replay::Outcome::Damaged, n + 1, "it does not read, and complete lines follow it"};
-    return {Replay::Outcome::TornEnd, n + 1, {}};
+      if (entryOf(lines[later])) {
+        r.outcome = Replay::Outcome::Damaged;
+        r.why = "it does not read, and complete lines follow it";
+        break;
+      }
+    return r;
   }
   return r;
+}
+
+Json markJson(const Cloud::Mark& mark) {
+  if (!mark.journal) return nullptr;
+  Json j = Json::object();
+  j["journal"] = *mark.journal;
+  j["entries"] = mark.entries;
+  return j;
+}
+
+// A mark as a data file or a journal's first line holds it; nothing when it does not read as one.
+std::optional<Cloud::Mark> markOf(const Json& j) {
+  if (j.is_null()) return Cloud::Mark{};
+  if (!j.is_object() || j.size() != 2) return std::nullopt;
+  const auto journal = j.find("journal");
+  const auto entries = j.find("entries");
+  if (journal == j.end() || entries == j.end() || !journal->is_number_unsigned() || !entries->is_number_unsigned())
+    return std::nullopt;
+  return Cloud::Mark{journal->get<std::uint64_t>(), entries->get<std::uint64_t>()};
+}
+
+// Whether a journal's first line says what it continues (journals of older servers begin with a change);
+// `mark` is then what it says, or nothing when that does not read.
+bool continuesLine(const std::vector<Line>& lines, std::optional<Cloud::Mark>& mark) {
+  if (lines.empty()) return false;
+  const std::optional<Json> first = entryOf(lines[0]);
+  if (!first || first->size() != 1 || !first->contains("continues")) return false;
+  mark = markOf((*first)["continues"]);
+  return true;
 }
 
 // Whether a journal holds complete lines after a bad one (a journal the data file already holds is not
@@ -388,10 +426,13 @@ std::string setAside(const std::string& dataFile, std::uint64_t generation, cons
 
 }  // namespace
 
-Json Cloud::readFiles(std::uint64_t upTo, bool atStart, std::uint64_t& first, std::uint64_t& generation) {
+Json Cloud::readFiles(std::uint64_t upTo, bool atStart, std::uint64_t& first, std::uint64_t& generation,
+                      Mark& reached) {
   Json read = Json::object();
   beginAccountsReplay();
   first = 0;
+  // Where the state read so far stands; not known on a data file of an older server, which does not say.
+  std::optional<Mark> at = Mark{};
   std::string text;
   if (fs::exists(opt.dataFile)) {
     if (!readWhole(opt.dataFile, text)) throw std::runtime_error("cannot read " + opt.dataFile);
@@ -411,7 +452,25 @@ Json Cloud::readFiles(std::uint64_t upTo, bool atStart, std::uint64_t& first, st
     if (read["journal"].is_number_unsigned()) first = read["journal"].get<std::uint64_t>();
     read.erase("journal");
   }
+  if (read.contains("holds")) {
+    at = markOf(read["holds"]);
+    read.erase("holds");
+  } else if (!read.empty()) {
+    at = std::nullopt;
+  }
   fillIn(read);
+  const auto describe = [this](const std::optional<Mark>& mark) {
+    if (!mark) return opt.dataFile + " (it does not say which journal it holds)";
+    if (!mark->journal) return opt.dataFile + " before any journal";
+    return journalPath(*mark->journal) + " after its entry " + std::to_string(mark->entries);
+  };
+  // A torn end is a write that was never answered when no journal follows it, or when the next one was written
+  // on the lines before it (a start left it out and went on); said once that is known.
+  std::string torn;
+  const auto sayTorn = [&] {
+    if (atStart && !torn.empty()) std::cerr << torn;
+    torn.clear();
+  };
   // The changes made after the snapshot, in their order. Older journals are already in it (a snapshot
   // whose predecessors' removal was cut short leaves them behind).
   generation = first;
@@ -431,12 +490,39 @@ Json Cloud::readFiles(std::uint64_t upTo, bool atStart, std::uint64_t& first, st
       continue;
     }
     if (!readWhole(path.string(), text)) throw std::runtime_error("cannot read " + path.string());
-    const Replay r = replayText(read, text);
+    const std::vector<Line> lines = linesOf(text);
+    std::optional<Mark> continues;
+    const bool marked = continuesLine(lines, continues);
+    Replay r;
+    if (marked && !continues) {
+      r = {Replay::Outcome::Damaged, 1, 0, "its first line does not say what it continues"};
+    } else if (marked && !(at ? *continues == *at : !continues->journal || *continues->journal < first)) {
+      // Written on another state than the one read: its rows' places are not these rows' places.
+      std::string why =
+          path.string() + " continues " + describe(continues) + ", but the files before it end at " + describe(at);
+      if (continues->journal && *continues->journal >= first && !journals.count(*continues->journal))
+        why += " (" + journalPath(*continues->journal) + " is missing)";
+      why += ": answered changes it was written after are not there";
+      if (!atStart || !opt.setAsideDamaged)
+        throw std::runtime_error(why + ". Bring them back, or start with --set-aside-damaged-journal to start " +
+                                 "without " + path.string() + " and the journals after it (they are moved aside " +
+                                 "first)");
+      for (auto later = it; later != journals.end(); ++later)
+        std::cerr << "set aside " << later->second.string() << " as "
+                  << setAside(opt.dataFile, later->first, later->second)
+                  << (later == it ? ": " + why : std::string(": written after it")) << "\n";
+      torn.clear();  // not known to be unanswered: the journal set aside counted on more
+      break;
+    } else {
+      sayTorn();
+      r = replayText(read, lines, marked ? 1 : 0);
+    }
     // Never append to a journal that was read: its last line may be the cut-off write of a killed server.
     generation = std::max(generation, number + 1);
-    if (r.outcome == Replay::Outcome::TornEnd && atStart) {
-      std::cerr << "ignored the unfinished end of " << path.string() << " from line " << r.line
-                << " on: a write cut short, never answered\n";
+    at = Mark{number, r.entries};
+    if (r.outcome == Replay::Outcome::TornEnd) {
+      torn = "ignored the unfinished end of " + path.string() + " from line " + std::to_string(r.line) +
+             " on: a write cut short, never answered\n";
     } else if (r.outcome == Replay::Outcome::Damaged) {
       const std::string where = path.string() + ", line " + std::to_string(r.line);
       if (!atStart || !opt.setAsideDamaged)
@@ -454,6 +540,8 @@ Json Cloud::readFiles(std::uint64_t upTo, bool atStart, std::uint64_t& first, st
       break;
     }
   }
+  sayTorn();
+  reached = at ? *at : Mark{};
   return read;
 }
 
@@ -470,7 +558,7 @@ void Cloud::load() {
     fillIn(state);
   } else {
     std::uint64_t first = 0;
-    state = readFiles(std::numeric_limits<std::uint64_t>::max(), true, first, m_generation);
+    state = readFiles(std::numeric_limits<std::uint64_t>::max(), true, first, m_generation, m_mark);
   }
   if (opt.jwtSecret.empty()) {
     if (!state.contains("jwt_secret") || !state["jwt_secret"].is_string() ||
@@ -513,11 +601,11 @@ void Cloud::retireJournal() {
 
 namespace {
 
-// The snapshot's text: the first journal it lacks, in front of the state's own keys.
-std::string snapshotText(const Json& state, std::uint64_t generation) {
+// The snapshot's text: the first journal it lacks and the mark it holds, in front of the state's own keys.
+std::string snapshotText(const Json& state, std::uint64_t generation, const Cloud::Mark& holds) {
   const std::string text = dumpJson(state);
-  return text.size() > 2 ? "{\"journal\":" + std::to_string(generation) + "," + text.substr(1)
-                         : "{\"journal\":" + std::to_string(generation) + "}";
+  const std::string head = "{\"journal\":" + std::to_string(generation) + ",\"holds\":" + dumpJson(markJson(holds));
+  return text.size() > 2 ? head + "," + text.substr(1) : head + "}";
 }
 
 }  // namespace
@@ -543,7 +631,7 @@ bool Cloud::save(std::string* error) {
       retireJournal();
       generation = m_generation;
     }
-    text = snapshotText(state, generation);
+    text = snapshotText(state, generation, m_mark);
   }
   const std::string why = writeSnapshot(text);
   if (!why.empty()) {
@@ -559,6 +647,7 @@ bool Cloud::compact() {
   std::lock_guard<std::mutex> one(m_saveMu);
   std::uint64_t generation = 0;
   Json secret;
+  Mark mark;
   {
     // Appends hold `mu` alone, so between two of them the journal can end here and a new one begin. Every
     // line before this point is on disk once the old journal is retired.
@@ -567,13 +656,17 @@ bool Cloud::compact() {
     retireJournal();
     generation = m_generation;
     secret = state.value("jwt_secret", Json());
+    mark = m_mark;
   }
   std::string text;
   try {
     std::uint64_t first = 0, read = 0;
-    Json rebuilt = readFiles(generation, false, first, read);
+    Mark reached;
+    Json rebuilt = readFiles(generation, false, first, read, reached);
+    if (!(reached == mark))
+      throw std::runtime_error("the journals end at another change than the last one this server wrote");
     if (!secret.is_null()) rebuilt["jwt_secret"] = secret;  // made at a start whose rewrite failed
-    text = snapshotText(rebuilt, generation);
+    text = snapshotText(rebuilt, generation, reached);
   } catch (const std::exception& e) {
     console(std::string("⚠️ cannot rewrite the data file: ") + e.what());
     return false;
@@ -602,10 +695,20 @@ std::optional<std::uint64_t> Cloud::append(const std::string& entry) {
       console("⚠️ cannot write the journal " + path + ": " + std::strerror(errno));
       return std::nullopt;
     }
-    fchmod(fd, 0600);          // its lines hold what the data file holds
+    fchmod(fd, 0600);  // its lines hold what the data file holds
+    // First the state its entries apply to, so that a start can tell whether the files before it hold that.
+    const std::string head = "{\"continues\":" + dumpJson(markJson(m_mark)) + "}";
+    if (!writeLine(fd, head)) {
+      console("⚠️ cannot write the journal " + path + ": " + std::strerror(errno));
+      ::close(fd);
+      ::unlink(path.c_str());
+      return std::nullopt;
+    }
     syncFolder(opt.dataFile);  // the new name lasts as long as the lines in it
     std::lock_guard<std::mutex> sync(m_syncMu);
     m_journalFd = fd;
+    m_journalBytes = head.size() + 1;
+    m_mark = Mark{m_generation, 0};
   }
   // The entry and its end in one write, without copying what may be a year of rows.
   const std::size_t size = entry.size() + 1;
@@ -620,6 +723,7 @@ std::optional<std::uint64_t> Cloud::append(const std::string& entry) {
     return std::nullopt;
   }
   m_journalBytes += size;
+  ++m_mark.entries;
   const std::uint64_t position = m_written += size;
   if (m_journalBytes > std::max<std::uint64_t>(kCompactFloorBytes, m_snapshotBytes)) {
     std::lock_guard<std::mutex> lock(m_compactMu);

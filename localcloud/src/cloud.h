@@ -156,13 +156,24 @@ public:
   };
   std::map<std::string, PendingAuthorize> pendingAuthorize;
 
+  // Where a state stands among the journals: after the first `entries` changes of journal `journal`, or on a
+  // data file that never took in a journal. Journal entries name rows by their place, so each journal begins
+  // with the mark of the state it was written on, and a data file says which mark it holds; a start then
+  // finds journals that were cut or lost before later ones instead of applying those to other rows.
+  struct Mark {
+    std::optional<std::uint64_t> journal;
+    std::uint64_t entries = 0;
+    bool operator==(const Mark&) const = default;
+  };
+
 private:
   std::string journalPath(std::uint64_t generation) const;
   std::string writeSnapshot(const std::string& text);  // empty, or why it failed
   // The data file's state with the journals [its own number, `upTo`) applied, as a start reads them; puts
-  // the data file's journal number in `first` and the number after the last journal read in `generation`. `atStart` says what to say about torn ends and what to do
-  // with damaged journals (the rewrite in the background reads only journals that this server wrote).
-  Json readFiles(std::uint64_t upTo, bool atStart, std::uint64_t& first, std::uint64_t& generation);
+  // the data file's journal number in `first`, the number after the last journal read in `generation` and
+  // the mark the state reached in `reached`. `atStart` says what to say about torn ends and what to do with
+  // damaged journals and gaps (the rewrite in the background reads only journals that this server wrote).
+  Json readFiles(std::uint64_t upTo, bool atStart, std::uint64_t& first, std::uint64_t& generation, Mark& reached);
   void retireJournal();  // with m_syncMu held
   void removeJournalsBelow(std::uint64_t generation);
   bool compact();        // the background rewrite
@@ -174,6 +185,7 @@ private:
   int m_journalFd = -1;                     // the open journal, created at its first entry
   std::uint64_t m_generation = 0;           // the journal entries go to; a snapshot names the first it lacks
   std::uint64_t m_journalBytes = 0;         // in the open journal
+  Mark m_mark;                              // of the state in memory (changed with `mu` held alone)
   std::atomic<std::uint64_t> m_written{0};  // bytes ever appended, over all journals
   std::atomic<std::uint64_t> m_durable{0};  // of those, flushed (written under m_syncMu)
   std::atomic<std::uint64_t> m_snapshotBytes{0};

@@ -439,7 +439,7 @@ private:
     switch (c.type) {
       case ColType::Integer:
       case ColType::BigInt: return v.is_number_integer();
-      case ColType::Double: return v.is_number();
+      case ColType::Double: return isStoredDouble(v);
       case ColType::Boolean: return v.is_boolean();
       case ColType::JsonDoc: return true;
       default: return v.is_string();

@@ -126,18 +126,24 @@ std::optional<PgError> parseInteger(const std::string& raw, Json& out, bool big 
   return std::nullopt;
 }
 
+// JSON has no number for NaN and the infinities, and a JSON writer puts null in their place: they are stored as
+// the text the database answers them with, so the journal and the data file keep them as they are.
+constexpr const char* kNaN = "NaN";
+constexpr const char* kInfinity = "Infinity";
+constexpr const char* kMinusInfinity = "-Infinity";
+
 std::optional<PgError> parseDouble(const std::string& raw, Json& out) {
   const std::string t = toLower(trim(raw));
   if (t == "nan") {
-    out = std::numeric_limits<double>::quiet_NaN();
+    out = kNaN;
     return std::nullopt;
   }
   if (t == "infinity" || t == "+infinity" || t == "inf") {
-    out = std::numeric_limits<double>::infinity();
+    out = kInfinity;
     return std::nullopt;
   }
   if (t == "-infinity" || t == "-inf") {
-    out = -std::numeric_limits<double>::infinity();
+    out = kMinusInfinity;
     return std::nullopt;
   }
   if (t.empty()) return syntaxError("double precision", raw);
@@ -150,6 +156,17 @@ std::optional<PgError> parseDouble(const std::string& raw, Json& out) {
     return PgError{400, "22003", "\"" + raw + "\" is out of range for type double precision", nullptr, nullptr};
   out = v;
   return std::nullopt;
+}
+
+// A stored double as a number; anything else a hand-edited file may hold reads as NaN.
+double storedDouble(const Json& stored) {
+  if (stored.is_number()) return stored.get<double>();
+  if (stored.is_string()) {
+    const std::string& t = stored.get_ref<const std::string&>();
+    if (t == kInfinity) return std::numeric_limits<double>::infinity();
+    if (t == kMinusInfinity) return -std::numeric_limits<double>::infinity();
+  }
+  return std::numeric_limits<double>::quiet_NaN();
 }
 
 std::optional<PgError> parseBoolean(const std::string& raw, Json& out) {
@@ -277,6 +294,7 @@ std::optional<PgError> coerceJson(const Column& c, const Json& in, Json& out) {
       return parseInteger(jsonAsText(in), out, true);
     case T::Double:
       if (in.is_number()) {
+        // The parser refuses numbers past a double's range, so this one is finite.
         out = in.get<double>();
         return std::nullopt;
       }
@@ -323,11 +341,18 @@ Json renderValue(const Column& c, const Json& stored) {
     const double v = stored.get<double>();
     // The database prints 8.0 as 8; keep whole numbers as integers in the answer.
     if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15) return static_cast<std::int64_t>(v);
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    if (std::isnan(v)) return kNaN;
+    if (std::isinf(v)) return v > 0 ? kInfinity : kMinusInfinity;
     return v;
   }
-  return stored;
+  return stored;  // a non-finite double is stored as its answer already
+}
+
+bool isStoredDouble(const Json& v) {
+  if (v.is_number()) return true;
+  if (!v.is_string()) return false;
+  const std::string& t = v.get_ref<const std::string&>();
+  return t == kNaN || t == kInfinity || t == kMinusInfinity;
 }
 
 int compareStored(const Column& c, const Json& a, const Json& b) {
@@ -338,7 +363,7 @@ int compareStored(const Column& c, const Json& a, const Json& b) {
       return x < y ? -1 : x > y ? 1 : 0;
     }
     case T::Double: {
-      const double x = a.get<double>(), y = b.get<double>();
+      const double x = storedDouble(a), y = storedDouble(b);
       // NaN sorts above every number, as in the database.
       if (std::isnan(x) || std::isnan(y)) return std::isnan(x) == std::isnan(y) ? 0 : std::isnan(x) ? 1 : -1;
       return x < y ? -1 : x > y ? 1 : 0;
@@ -368,7 +393,7 @@ std::size_t hashStored(const Column& c, const Json& v) {
     case T::Integer:
     case T::BigInt: return std::hash<std::int64_t>()(v.get<std::int64_t>());
     case T::Double: {
-      const double x = v.get<double>();
+      const double x = storedDouble(v);
       // Every NaN is one value, and -0 is 0.
       return std::isnan(x) ? 0x7ff8u : x == 0 ? 0 : std::hash<double>()(x);
     }

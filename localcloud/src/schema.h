@@ -66,6 +66,8 @@ std::optional<PgError> coerceJson(const Column& c, const Json& in, Json& out);
 std::optional<PgError> coerceText(const Column& c, const std::string& text, Json& out);
 // The stored form as the service answers it.
 Json renderValue(const Column& c, const Json& stored);
+// Whether a value is a double precision column's stored form: a number, or the text of NaN or an infinity.
+bool isStoredDouble(const Json& v);
 // Orders two non-null stored values of one column (<0, 0, >0).
 int compareStored(const Column& c, const Json& a, const Json& b);
 // A hash of a stored value that agrees with compareStored: values it finds equal hash alike (instants by their

@@ -188,6 +188,149 @@ class DamagedJournalTest(unittest.TestCase):
         self.assertIn("--set-aside-damaged-journal", out)
 
 
+def file_size_limited(limit):
+    """A start whose rewrite of the data file fails, so that it goes on in a new journal beside the old ones."""
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return limited
+
+
+class JournalGapTest(unittest.TestCase):
+    """Journals written after others that were cut or lost: entries name rows by their place, so a later
+    journal must never be applied onto rows it was not written for."""
+
+    def written(self, tmp, torn=False):
+        """Three schools, the first deleted, in one journal; two later starts that could not rewrite the data
+        file each patch one school in a journal of their own."""
+        data = Path(tmp) / "cloud.json"
+        cloud = Server(data)
+        s = cloud.sign_up("hueco")
+        token, uid = s["access_token"], s["user"]["id"]
+        rows = [lc.centro(uid, nombre=f"Escuela {n}", zona="001") for n in range(3)]
+        for row in rows:
+            self.assertEqual(cloud.call("POST", TABLE, [row], token, lc.UPSERT).status, 201)
+        self.assertEqual(cloud.call("DELETE", TABLE + f"?id=eq.{rows[0]['id']}", token=token).status, 204)
+        cloud.kill()
+        if torn:  # a write a kill cut short, never answered
+            with open(journals(Path(tmp))[0], "ab") as f:
+                f.write(b'{"table":"centros_trabajo","ro')
+        for id, change in ((rows[2]["id"], {"nombre": "Escuela 2 parcheada"}), (rows[1]["id"], {"zona": "099"})):
+            cloud = Server(data, preexec_fn=file_size_limited(1024))
+            self.assertEqual(cloud.call("PATCH", TABLE + f"?id=eq.{id}", change, token).status, 204)
+            cloud.kill()
+            self.assertIn("cannot rewrite", cloud.console())
+        files = journals(Path(tmp))
+        self.assertEqual(len(files), 3)
+        names = {r["id"]: n for n, r in enumerate(rows)}
+        return data, files, token, names
+
+    def seen(self, data, token, *extra):
+        cloud = Server(data, *extra)
+        try:
+            got = cloud.call("GET", TABLE + "?select=id,nombre,zona&order=nombre", token=token).json
+        finally:
+            cloud.stop()
+        return got, cloud.console()
+
+    def test_a_gap_stops_the_start_and_can_be_set_aside(self):
+        def cut_last_line(path, keep=0):
+            lines = path.read_bytes().splitlines(keepends=True)
+            path.write_bytes(b"".join(lines[:-1]) + lines[-1][:keep])
+
+        before_patches = [(0, "Escuela 0", "001"), (1, "Escuela 1", "001"), (2, "Escuela 2", "001")]
+        after_first = [(1, "Escuela 1", "001"), (2, "Escuela 2", "001")]
+        cases = [
+            # (what, damage to the three journals, the first journal of the gap, the journal it continues,
+            #  the schools once the journals from the gap on are set aside)
+            ("the first journal cut at a line end", lambda a, b, c: cut_last_line(a), 1, 0, before_patches),
+            ("the first journal cut mid-line", lambda a, b, c: cut_last_line(a, 20), 1, 0, before_patches),
+            ("the middle journal missing", lambda a, b, c: b.unlink(), 2, 1, after_first),
+            ("the middle journal cut to its first line", lambda a, b, c: cut_last_line(b), 2, 1, after_first),
+        ]
+        for what, damage, gap, continued, kept in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as tmp:
+                data, files, token, names = self.written(tmp)
+                damage(*files)
+                before = {p.name: p.read_bytes() for p in Path(tmp).iterdir() if p.name != "cloud.json.lock"}
+                for attempt in range(2):  # the second start finds it as the first did
+                    failed = start_fails(data)
+                    self.assertEqual(failed.returncode, 2, failed.stdout)
+                    self.assertIn(f"{files[gap]} continues {files[continued]}", failed.stderr)
+                    self.assertIn("--set-aside-damaged-journal", failed.stderr)
+                    self.assertNotIn("never answered", failed.stderr)
+                    self.assertEqual({p.name: p.read_bytes() for p in Path(tmp).iterdir()
+                                      if p.name != "cloud.json.lock"}, before)
+                got, said = self.seen(data, token, "--set-aside-damaged-journal")
+                self.assertEqual([(names[r["id"]], r["nombre"], r["zona"]) for r in got], kept)
+                for later in files[gap:]:
+                    number = later.name.rsplit("-", 1)[1]
+                    aside = Path(tmp) / f"cloud.json.damaged-journal-{number}"
+                    self.assertEqual(aside.read_bytes(), before[later.name])
+                    self.assertIn(f"set aside {later} as {aside}", said)
+                got, _ = self.seen(data, token)
+                self.assertEqual([(names[r["id"]], r["nombre"], r["zona"]) for r in got], kept)
+
+    def test_what_is_not_a_gap_replays(self):
+        def older_server(data, files):
+            # What a server before the journals' first lines wrote: the same changes, without the marks.
+            stored = json.loads(data.read_text())
+            stored.pop("holds", None)
+            data.write_text(json.dumps(stored))
+            for path in files:
+                lines = path.read_bytes().splitlines(keepends=True)
+                path.write_bytes(b"".join(line for line in lines if not line.startswith(b'{"continues":')))
+
+        cases = [
+            # (what, torn end of the first journal, change to the files, said at start)
+            ("a torn end the next start left out", True, None, "ignored the unfinished end of"),
+            ("journals and a data file of an older server", False, older_server, None),
+        ]
+        for what, torn, change, said_at_start in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as tmp:
+                data, files, token, names = self.written(tmp, torn)
+                if change:
+                    change(data, files)
+                got, said = self.seen(data, token)
+                self.assertEqual([(names[r["id"]], r["nombre"], r["zona"]) for r in got],
+                                 [(1, "Escuela 1", "099"), (2, "Escuela 2 parcheada", "001")])
+                if said_at_start:
+                    self.assertIn(f"{said_at_start} {files[0]}", said)
+                self.assertEqual(journals(Path(tmp)), [])  # taken into the data file at start
+
+
+class NonFiniteNumberTest(unittest.TestCase):
+    def test_nan_and_infinities_survive_the_journal_and_the_data_file(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            data = Path(tmp) / "cloud.json"
+            cloud = Server(data)
+            s = cloud.sign_up("infinita")
+            token, uid = s["access_token"], s["user"]["id"]
+            # (sent, read back) in the double column, and the same text in a text column, which stays text.
+            cases = [("NaN", "NaN"), ("Infinity", "Infinity"), ("-Infinity", "-Infinity"), ("-inf", "-Infinity"),
+                     (8.5, 8.5)]
+            rows = [{"id": f"cal-{n}", "evidencia_id": "ev", "alumno_id": "al", "valor": sent, "observacion": str(sent),
+                     "user_id": uid} for n, (sent, _) in enumerate(cases)]
+            self.assertEqual(cloud.call("POST", "/rest/v1/calificaciones", rows, token, lc.UPSERT).status, 201)
+            want = [{"id": f"cal-{n}", "valor": back, "observacion": str(sent)} for n, (sent, back) in enumerate(cases)]
+            query = "/rest/v1/calificaciones?select=id,valor,observacion&order=id"
+            try:
+                for restart in ("kill", "stop"):  # the journal replayed, then the data file the start wrote
+                    self.assertEqual(cloud.call("GET", query, token=token).json, want, restart)
+                    if restart == "kill":
+                        cloud.kill()
+                    else:
+                        cloud.stop()
+                    cloud = Server(data)
+                self.assertEqual(cloud.call("GET", query, token=token).json, want)
+                # Still numbers to filters and orders: NaN above every number, as in the database.
+                got = cloud.call("GET", "/rest/v1/calificaciones?select=id&valor=gt.100&order=valor.desc",
+                                 token=token).json
+                self.assertEqual([r["id"] for r in got], ["cal-0", "cal-1"])
+            finally:
+                cloud.stop()
+
+
 class BackgroundRewriteTest(unittest.TestCase):
     def test_the_rewrite_made_from_the_files_holds_every_answered_row(self):
         # Past 16 MiB of journal the data file is rewritten from the data file and the journals themselves,
@@ -199,6 +342,8 @@ class BackgroundRewriteTest(unittest.TestCase):
             token, uid = s["access_token"], s["user"]["id"]
             ids = [f"asis-{n}" for n in range(20000)]
             last = {}
+            nan = {"id": "cal-nan", "evidencia_id": "ev", "alumno_id": "al", "valor": "NaN", "user_id": uid}
+            self.assertEqual(cloud.call("POST", "/rest/v1/calificaciones", [nan], token, lc.UPSERT).status, 201)
             try:
                 start = json.loads(data.read_text())["journal"]
                 for turn in range(12):
@@ -227,6 +372,8 @@ class BackgroundRewriteTest(unittest.TestCase):
                                       token=token)
                     stored.update({r["id"]: r["estado"] for r in page.json})
                 self.assertEqual(stored, last)
+                self.assertEqual(cloud.call("GET", "/rest/v1/calificaciones?select=valor", token=token).json,
+                                 [{"valor": "NaN"}])
             finally:
                 cloud.stop()
 
@@ -303,12 +450,7 @@ class FullDiskAtStartTest(unittest.TestCase):
             token, uid, rows = self.prepare(data)
             size = data.stat().st_size
             self.assertGreater(size, 2048)
-
-            def limited():
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
-
-            cloud = Server(data, preexec_fn=limited)
+            cloud = Server(data, preexec_fn=file_size_limited(1024))
             try:
                 self.check_serving(cloud, token, uid, rows)
             finally:
