@@ -13,6 +13,11 @@ then the first teacher uploads the year three times over in pages, which makes t
 in the background, while the eight readers go on. Each phase prints the median and worst read and write: a write
 waits only for the reads already running, so the worst write stays within the slowest read plus 100 ms.
 
+Then 16 such readers beside four processes sending one-row POSTs and two clients signing in and refreshing their
+sessions: a write waits neither for whole turns of readers nor for a sign-in's password check, so the median write
+stays within the median read and the worst within the slowest read plus 100 ms. Then a teacher's ten-row reads
+alone and beside another client signing in with a wrong password in a loop: the reader keeps at least half its reads.
+
 Then, on a server of its own, one teacher refreshes their session 4,000 times in a row (the app refreshes once an
 hour): a refresh after them costs what one of the first ones cost.
 
@@ -23,7 +28,7 @@ and its memory at the peak; clients that stall one MiB short of the 50 MiB body 
 and how soon they are let go.
 
 usage: bench_localcloud.py PATH/TO/plumaris-localcloud [--timeout SECONDS] [--readers N,...] [--stalled N]
-                          [--slow-bound SECONDS] [--only-slow]
+                          [--slow-bound SECONDS] [--only-slow] [--only-mixed]
 """
 import argparse
 import contextlib
@@ -271,6 +276,154 @@ def year_beside_readers(args):
                               f"({rewrites} rewrite(s) of the data file):", s.readers, writes, unanswered)
 
 
+def post_writer(port, token, uid, tag, stop, out):
+    """One-row POSTs one after another, each timed from its request to its answer."""
+    client = Client(port, 120)
+    seen = []
+    n = 0
+    while not stop.is_set():
+        row = {"id": f"w-{tag}-{n}", "grupo_id": "grupo-w", "alumno_id": "alumno-w", "fecha": "2026-09-01",
+               "estado": "presente", "orden": n, "user_id": uid, "updated_at": "2026-09-01T08:00:00Z"}
+        n += 1
+        start = time.monotonic()
+        try:
+            status, body = client.call("POST", upsert_path("asistencias"), json.dumps([row]), token, UPSERT)
+        except OSError as e:
+            out.put(("error", f"{e}"))
+            return
+        if status != 201:
+            out.put(("error", f"{status} {body[:200]!r}"))
+            return
+        seen.append(time.monotonic() - start)
+    out.put(("writes", seen))
+
+
+def signing_in(port, email, password, stop, out):
+    """Signs in and refreshes the new session, again and again, as a teacher opening the app does."""
+    client = Client(port, 120)
+    sign_ins, refreshes = [], []
+    while not stop.is_set():
+        start = time.monotonic()
+        status, body = client.call("POST", "/auth/v1/token?grant_type=password",
+                                   json.dumps({"email": email, "password": password}))
+        if status != 200:
+            out.put(("error", f"sign-in: {status} {body[:200]!r}"))
+            return
+        sign_ins.append(time.monotonic() - start)
+        start = time.monotonic()
+        status, body = client.call("POST", "/auth/v1/token?grant_type=refresh_token",
+                                   json.dumps({"refresh_token": json.loads(body)["refresh_token"]}))
+        if status != 200:
+            out.put(("error", f"refresh: {status} {body[:200]!r}"))
+            return
+        refreshes.append(time.monotonic() - start)
+    out.put(("auth", (sign_ins, refreshes)))
+
+
+def wrong_password(port, email, stop, out):
+    client = Client(port, 120)
+    tries = 0
+    while not stop.is_set():
+        status, body = client.call("POST", "/auth/v1/token?grant_type=password",
+                                   json.dumps({"email": email, "password": "no-es-la-clave"}))
+        if status != 400:
+            out.put(("error", f"wrong password: {status} {body[:200]!r}"))
+            return
+        tries += 1
+    out.put(("tries", tries))
+
+
+def collect(stop, out, procs, timeout):
+    stop.set()
+    got = []
+    for _ in procs:
+        kind, value = out.get(timeout=timeout)
+        if kind == "error":
+            sys.exit("a client failed: " + value)
+        got.append(value)
+    for p in procs:
+        p.join()
+    return got
+
+
+def writers_and_sign_ins_beside_readers(args, seconds=15):
+    """16 readers paging without pause, 4 processes of one-row POSTs and 2 of sign-ins with their refreshes."""
+    with beside_readers(args, "escritora", 16) as s:
+        client = Client(s.port, args.timeout)
+        accounts = []
+        for n in range(2):
+            email = f"entrada{n}.{uuid.uuid4().hex[:8]}@escuela.example.mx"
+            status, body = client.call("POST", "/auth/v1/signup", json.dumps({"email": email, "password": "clave-1234"}))
+            if status != 200:
+                sys.exit(f"sign-up refused: {status} {body[:200]!r}")
+            accounts.append(email)
+        stop = multiprocessing.Event()
+        out = multiprocessing.Queue()
+        procs = [multiprocessing.Process(target=post_writer, args=(s.port, s.token, s.uid, n, stop, out))
+                 for n in range(4)]
+        procs += [multiprocessing.Process(target=signing_in, args=(s.port, email, "clave-1234", stop, out))
+                  for email in accounts]
+        for p in procs:
+            p.start()
+        time.sleep(seconds)
+        writes, sign_ins, refreshes = [], [], []
+        for value in collect(stop, out, procs, args.timeout):
+            if isinstance(value, tuple):
+                sign_ins += value[0]
+                refreshes += value[1]
+            else:
+                writes += value
+        reads = [end - begin for begin, end in stop_readers(s.readers, args.timeout)]
+        print("  16 readers of 1,000 of 30,000 rows beside 4 writers of one-row POSTs and 2 clients signing in "
+              "and refreshing:")
+        print("    " + figures("reads    ", reads))
+        print("    " + figures("writes   ", writes))
+        print("    " + figures("sign-ins ", sign_ins))
+        print("    " + figures("refreshes", refreshes))
+        median_ok = writes and reads and statistics.median(writes) <= statistics.median(reads)
+        print("    the median write is " + ("" if median_ok else "NOT ") + "within the median read")
+        worst_ok = writes and reads and max(writes) <= max(reads) + 0.1
+        print("    the worst write is " + ("" if worst_ok else "NOT ") + "within the slowest read plus 100 ms")
+
+
+def reader_beside_wrong_passwords(args, seconds=6):
+    """A teacher's ten-row reads, alone and then beside another client signing in with a wrong password."""
+    with tempfile.TemporaryDirectory() as tmp:
+        proc, port = start_server(args.server, Path(tmp) / "cloud.json")
+        try:
+            client = Client(port, args.timeout)
+            token, uid = sign_up(client, "lectora")
+            own = [dict(r, id="b-" + r["id"]) for r in school_year(uid, "2026-09-01T08:00:00Z")[:10]]
+            status, _ = client.call("POST", upsert_path("asistencias"), json.dumps(own), token, UPSERT)
+            assert status == 201, status
+            email = f"olvido.{uuid.uuid4().hex[:8]}@escuela.example.mx"
+            status, _ = client.call("POST", "/auth/v1/signup", json.dumps({"email": email, "password": "clave-1234"}))
+            assert status == 200, status
+
+            def reads_for(with_loop):
+                stop = multiprocessing.Event()
+                out = multiprocessing.Queue()
+                procs = [multiprocessing.Process(target=reader, args=(port, token, stop, out))]
+                if with_loop:
+                    procs.append(multiprocessing.Process(target=wrong_password, args=(port, email, stop, out)))
+                for p in procs:
+                    p.start()
+                time.sleep(seconds)
+                got = collect(stop, out, procs, args.timeout)
+                return next(len(v) for v in got if isinstance(v, list)), sum(v for v in got if isinstance(v, int))
+
+            alone, _ = reads_for(False)
+            beside, tries = reads_for(True)
+        finally:
+            proc.terminate()
+            proc.wait(timeout=30)
+            proc.stdout.close()
+    print(f"  ten-row reads of one teacher in {seconds} s: alone {alone:,}; beside another client signing in with a "
+          f"wrong password ({tries:,} tries) {beside:,}")
+    print("    the reader beside the wrong passwords " + ("keeps" if beside * 2 >= alone else "does NOT keep") +
+          " at least half its reads")
+
+
 def upload(client, token, bodies):
     start = time.monotonic()
     for body in bodies:
@@ -493,14 +646,21 @@ def main():
     parser.add_argument("--stalled", type=int, default=32, help="clients stalled short of the body cap")
     parser.add_argument("--slow-bound", type=float, default=60, help="longest wait in each slow-client phase")
     parser.add_argument("--only-slow", action="store_true", help="the slow-client phases alone")
+    parser.add_argument("--only-mixed", action="store_true",
+                        help="the phases of writers and sign-ins beside readers alone")
     args = parser.parse_args()
     if args.only_slow:
         return slow_clients(args)
+    if args.only_mixed:
+        writers_and_sign_ins_beside_readers(args)
+        return reader_beside_wrong_passwords(args)
     school_year_phases(args)
     print("busy readers beside writers, data file on disk")
     for count in (int(n) for n in args.readers.split(",")):
         writers_beside_readers(args, count)
     year_beside_readers(args)
+    writers_and_sign_ins_beside_readers(args)
+    reader_beside_wrong_passwords(args)
     refresh_after_many(args.server, args.timeout)
     slow_clients(args)
 

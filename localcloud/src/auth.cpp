@@ -213,8 +213,11 @@ public:
   // ---- the accounts' collections ----
   // Every change of them goes through find(), insert() and erase() (replay at start comes before any request).
   std::map<std::string, Positions> m_positions;
+  // find() keeps the positions up to date, also for requests that only read and share `mu`.
+  std::mutex m_positionsMu;
 
   Json* find(const std::string& collection, const std::string& key) {
+    std::lock_guard<std::mutex> guard(m_positionsMu);
     return itemOf(cloud.state[collection], collection, key, m_positions[collection]);
   }
 
@@ -224,6 +227,38 @@ public:
 
   void erase(const std::string& collection, const std::set<std::string>& keys) {
     eraseItems(cloud.state[collection], collection, keys, m_positions[collection]);
+  }
+
+  // ---- holding the state ----
+  // A request that changes the accounts does its work in exclusive(), which holds `mu` alone while it works
+  // and journals, and answers once that is on disk, after letting go of `mu` so that readers do not wait for
+  // the disk. Work that only reads goes through shared(). Neither holds `mu` while a password is hashed
+  // (20,000 rounds): that comes before, and the change checks that the hash it relied on is still there.
+  template <typename Work>
+  void exclusive(const http::Request& req, http::Response& res, Work&& work) {
+    std::unique_lock lock(cloud.mu);
+    std::uint64_t position = 0;
+    begin();
+    try {
+      work();
+      position = finish(req, res);
+    } catch (...) {
+      undo();
+      throw;
+    }
+    const std::vector<std::string> lines = takeConsoleLines();
+    lock.unlock();
+    cloud.flush(position);
+    for (const std::string& line : lines) cloud.console(line);
+  }
+
+  // Runs `work`, which changes nothing, with `mu` shared; returns the journal position an answer made of
+  // what it read waits for.
+  template <typename Work>
+  std::uint64_t shared(Work&& work) {
+    std::shared_lock lock(cloud.mu);
+    work();
+    return cloud.appended();
   }
 
   // ---- what one request changed ----
@@ -364,15 +399,14 @@ public:
     return now - token.value("revoked_at", token.value("created_at", std::int64_t{0})) > kUsedRefreshTokenSeconds;
   }
 
-  Json* userByEmail(const std::string& email) {
-    for (Json& u : cloud.users())
-      if (u["email"] == email) return &u;
-    return nullptr;
-  }
-
-  Json* userById(const std::string& id) {
-    for (Json& u : cloud.users())
-      if (u["id"] == id) return &u;
+  // Lookups only, also for requests that share `mu`.
+  Json* userByEmail(const std::string& email) { return userWith("email", email); }
+  Json* userById(const std::string& id) { return userWith("id", id); }
+  Json* userWith(const char* field, const std::string& value) {
+    for (Json& u : cloud.users()) {
+      const auto it = u.find(field);
+      if (it != u.end() && *it == value) return &u;
+    }
     return nullptr;
   }
 
@@ -590,11 +624,14 @@ public:
     if (password.size() < kMinPasswordLength)
       return sendAuthError(req, res, {422, "weak_password", "Password should be at least 6 characters.",
                                       {{"weak_password", {{"reasons", {"length"}}}}}});
-    if (userByEmail(email)) return sendAuthError(req, res, {422, "user_already_exists", "User already registered"});
-    Json& user = createUser(email, hashPassword(password), body.contains("data") ? body["data"] : Json::object());
-    addIdentity(user, "email", Json::object({{"sub", user["id"]}}));
-    const Json session = startSession(user, "password");
-    sendJson(res, 200, session);
+    const std::string hash = hashPassword(password);
+    exclusive(req, res, [&] {
+      if (userByEmail(email)) return sendAuthError(req, res, {422, "user_already_exists", "User already registered"});
+      Json& user = createUser(email, hash, body.contains("data") ? body["data"] : Json::object());
+      addIdentity(user, "email", Json::object({{"sub", user["id"]}}));
+      const Json session = startSession(user, "password");
+      sendJson(res, 200, session);
+    });
   }
 
   void token(const http::Request& req, http::Response& res) {
@@ -603,20 +640,37 @@ public:
     if (!parseBody(req, body, err)) return sendAuthError(req, res, err);
     const std::string grant = queryParam(req, "grant_type");
     if (grant == "password") return passwordGrant(req, res, body);
-    if (grant == "refresh_token") return refreshGrant(req, res, body);
-    if (grant == "pkce") return pkceGrant(req, res, body);
+    if (grant == "refresh_token") return exclusive(req, res, [&] { refreshGrant(req, res, body); });
+    if (grant == "pkce") return exclusive(req, res, [&] { pkceGrant(req, res, body); });
     sendAuthError(req, res, {400, "validation_failed", "unsupported_grant_type"});
   }
 
   void passwordGrant(const http::Request& req, http::Response& res, const Json& body) {
     const std::string email = toLower(trim(str(body, "email")));
     const std::string password = str(body, "password");
-    Json* user = email.empty() ? nullptr : userByEmail(email);
-    const std::string stored = user ? user->value("encrypted_password", std::string()) : std::string();
-    if (!user || stored.empty() || !verifyPassword(password, stored))
-      return sendAuthError(req, res, {400, "invalid_credentials", "Invalid login credentials"});
-    const Json session = startSession(*user, "password");
-    sendJson(res, 200, session);
+    while (true) {
+      std::string stored;
+      const std::uint64_t seen = shared([&] {
+        const Json* user = email.empty() ? nullptr : userByEmail(email);
+        if (user) stored = user->value("encrypted_password", std::string());
+      });
+      if (stored.empty() || !verifyPassword(password, stored)) {
+        cloud.flush(seen);
+        return sendAuthError(req, res, {400, "invalid_credentials", "Invalid login credentials"});
+      }
+      bool changed = false;
+      exclusive(req, res, [&] {
+        Json* user = userByEmail(email);
+        // A password changed since it was checked: checked again against the new one.
+        if (!user || user->value("encrypted_password", std::string()) != stored) {
+          changed = true;
+          return;
+        }
+        const Json session = startSession(*user, "password");
+        sendJson(res, 200, session);
+      });
+      if (!changed) return;
+    }
   }
 
   void refreshGrant(const http::Request& req, http::Response& res, const Json& body) {
@@ -850,51 +904,78 @@ public:
   }
 
   void getUser(const http::Request& req, http::Response& res) {
-    Json* user = nullptr;
-    std::string sessionId;
-    if (!requireUser(req, res, user, sessionId)) return;
-    sendJson(res, 200, userJson(*user));
+    cloud.flush(shared([&] {
+      Json* user = nullptr;
+      std::string sessionId;
+      if (requireUser(req, res, user, sessionId)) sendJson(res, 200, userJson(*user));
+    }));
   }
 
   void putUser(const http::Request& req, http::Response& res) {
-    Json* user = nullptr;
-    std::string sessionId;
-    if (!requireUser(req, res, user, sessionId)) return;
     Json body;
     AuthError err;
-    if (!parseBody(req, body, err)) return sendAuthError(req, res, err);
-    // Everything is checked before anything changes: a refused request keeps nothing of itself.
-    const bool newPassword = body.contains("password") && body["password"].is_string();
+    const bool parsed = parseBody(req, body, err);
+    const bool newPassword = parsed && body.contains("password") && body["password"].is_string();
     const std::string password = newPassword ? body["password"].get<std::string>() : std::string();
-    if (newPassword) {
-      if (password.size() < kMinPasswordLength)
-        return sendAuthError(req, res, {422, "weak_password", "Password should be at least 6 characters.",
-                                        {{"weak_password", {{"reasons", {"length"}}}}}});
-      const std::string stored = user->value("encrypted_password", std::string());
-      if (!stored.empty() && verifyPassword(password, stored))
-        return sendAuthError(req, res,
-                             {422, "same_password", "New password should be different from the old password."});
+    while (true) {
+      // Everything is checked before anything changes: a refused request keeps nothing of itself.
+      bool signedIn = false;
+      std::string stored;
+      const std::uint64_t seen = shared([&] {
+        Json* user = nullptr;
+        std::string sessionId;
+        if (!requireUser(req, res, user, sessionId)) return;
+        signedIn = true;
+        stored = user->value("encrypted_password", std::string());
+      });
+      std::optional<AuthError> refused;
+      if (signedIn && !parsed) refused = err;
+      else if (signedIn && newPassword && password.size() < kMinPasswordLength)
+        refused = AuthError{422, "weak_password", "Password should be at least 6 characters.",
+                            {{"weak_password", {{"reasons", {"length"}}}}}};
+      else if (signedIn && newPassword && !stored.empty() && verifyPassword(password, stored))
+        refused = AuthError{422, "same_password", "New password should be different from the old password."};
+      if (!signedIn || refused) {
+        cloud.flush(seen);
+        if (refused) sendAuthError(req, res, *refused);
+        return;
+      }
+      const std::string hash = newPassword ? hashPassword(password) : std::string();
+      bool changed = false;
+      exclusive(req, res, [&] {
+        Json* user = nullptr;
+        std::string sessionId;
+        if (!requireUser(req, res, user, sessionId)) return;
+        // A password changed since it was compared with the new one: compared again.
+        if (newPassword && user->value("encrypted_password", std::string()) != stored) {
+          changed = true;
+          return;
+        }
+        const bool newEmail = body.contains("email") && body["email"].is_string();
+        const std::string email = newEmail ? toLower(trim(body["email"].get<std::string>())) : std::string();
+        if (newEmail) {
+          if (!validEmail(email))
+            return sendAuthError(req, res,
+                                 {400, "validation_failed", "Unable to validate email address: invalid format"});
+          Json* other = userByEmail(email);
+          if (other && other != user)
+            return sendAuthError(req, res,
+                                 {422, "email_exists", "A user with this email address has already been registered"});
+        }
+        touchUser(*user);
+        if (newPassword) {
+          (*user)["encrypted_password"] = hash;
+          if (user->contains("identities")) addIdentity(*user, "email", Json::object({{"sub", (*user)["id"]}}));
+        }
+        if (newEmail) (*user)["email"] = email;
+        if (body.contains("data") && body["data"].is_object())
+          for (auto it = body["data"].begin(); it != body["data"].end(); ++it)
+            (*user)["user_metadata"][it.key()] = it.value();
+        (*user)["updated_at"] = nowMicros();
+        sendJson(res, 200, userJson(*user));
+      });
+      if (!changed) return;
     }
-    const bool newEmail = body.contains("email") && body["email"].is_string();
-    const std::string email = newEmail ? toLower(trim(body["email"].get<std::string>())) : std::string();
-    if (newEmail) {
-      if (!validEmail(email))
-        return sendAuthError(req, res, {400, "validation_failed", "Unable to validate email address: invalid format"});
-      Json* other = userByEmail(email);
-      if (other && other != user)
-        return sendAuthError(req, res,
-                             {422, "email_exists", "A user with this email address has already been registered"});
-    }
-    touchUser(*user);
-    if (newPassword) {
-      (*user)["encrypted_password"] = hashPassword(password);
-      if (user->contains("identities")) addIdentity(*user, "email", Json::object({{"sub", (*user)["id"]}}));
-    }
-    if (newEmail) (*user)["email"] = email;
-    if (body.contains("data") && body["data"].is_object())
-      for (auto it = body["data"].begin(); it != body["data"].end(); ++it) (*user)["user_metadata"][it.key()] = it.value();
-    (*user)["updated_at"] = nowMicros();
-    sendJson(res, 200, userJson(*user));
   }
 
   void logout(const http::Request& req, http::Response& res) {
@@ -929,38 +1010,30 @@ public:
 
 void registerAuth(http::Server& server, Cloud& cloud) {
   auto auth = std::make_shared<Auth>(cloud);
-  // Each request holds `mu` alone while it works and journals, and answers once that is on disk, after letting
-  // go of `mu` so that readers do not wait for the disk.
-  auto locked = [auth](void (Auth::*method)(const http::Request&, http::Response&)) {
+  // Query values such as redirect_to and code_challenge are kept. Endpoints that hash a password or only
+  // read take the lock themselves; the others do all their work with it held alone.
+  auto own = [auth](void (Auth::*method)(const http::Request&, http::Response&)) {
     return [auth, method](const http::Request& req, http::Response& res) {
-      std::unique_lock lock(auth->cloud.mu);
-      std::uint64_t position = 0;
-      auth->begin();
-      try {
-        // Query values such as redirect_to and code_challenge are kept.
-        if (!utf8Fields(req.params)) sendAuthError(req, res, kNotUtf8);
-        else ((*auth).*method)(req, res);
-        position = auth->finish(req, res);
-      } catch (...) {
-        auth->undo();
-        throw;
-      }
-      const std::vector<std::string> lines = auth->takeConsoleLines();
-      lock.unlock();
-      auth->cloud.flush(position);
-      for (const std::string& line : lines) auth->cloud.console(line);
+      if (!utf8Fields(req.params)) return sendAuthError(req, res, kNotUtf8);
+      ((*auth).*method)(req, res);
     };
   };
-  server.Post("/auth/v1/signup", locked(&Auth::signup));
-  server.Post("/auth/v1/token", locked(&Auth::token));
+  auto locked = [auth](void (Auth::*method)(const http::Request&, http::Response&)) {
+    return [auth, method](const http::Request& req, http::Response& res) {
+      if (!utf8Fields(req.params)) return sendAuthError(req, res, kNotUtf8);
+      auth->exclusive(req, res, [&] { ((*auth).*method)(req, res); });
+    };
+  };
+  server.Post("/auth/v1/signup", own(&Auth::signup));
+  server.Post("/auth/v1/token", own(&Auth::token));
   server.Post("/auth/v1/recover", locked(&Auth::recover));
   server.Get("/auth/v1/verify", locked(&Auth::verify));
   server.Get("/auth/v1/authorize", locked(&Auth::authorize));
   server.Post("/auth/v1/google-standin", locked(&Auth::googleStandin));
-  server.Get("/auth/v1/user", locked(&Auth::getUser));
-  server.Put("/auth/v1/user", locked(&Auth::putUser));
+  server.Get("/auth/v1/user", own(&Auth::getUser));
+  server.Put("/auth/v1/user", own(&Auth::putUser));
   server.Post("/auth/v1/logout", locked(&Auth::logout));
-  server.Get("/auth/v1/settings", locked(&Auth::settings));
+  server.Get("/auth/v1/settings", own(&Auth::settings));
   server.Get("/auth/v1/health", [](const http::Request&, http::Response& res) {
     sendJson(res, 200, {{"name", "plumaris-localcloud"}, {"description", "local stand-in of the hosted auth service"}});
   });

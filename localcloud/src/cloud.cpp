@@ -1,6 +1,7 @@
 #include "cloud.h"
 #include "apis.h"
 
+#include "console.h"
 #include "util.h"
 
 #include "http.h"
@@ -29,30 +30,43 @@ namespace fs = std::filesystem;
 
 void FairSharedMutex::lock() {
   std::unique_lock<std::mutex> guard(m_mu);
+  const std::uint64_t ticket = m_nextTicket++;
   ++m_writersWaiting;
-  m_writersCv.wait(guard, [this] { return !m_writer && m_readers == 0; });
+  m_writersCv.wait(guard, [this, ticket] {
+    return !m_writer && m_readers == 0 && ticket == m_servedTicket && (ticket < m_turnEnd || m_readersWaiting == 0);
+  });
   --m_writersWaiting;
+  ++m_servedTicket;
   m_writer = true;
 }
 
 bool FairSharedMutex::try_lock() {
   std::lock_guard<std::mutex> guard(m_mu);
-  if (m_writer || m_readers > 0) return false;
+  if (m_writer || m_readers > 0 || m_writersWaiting > 0) return false;
+  ++m_nextTicket;
+  ++m_servedTicket;
   m_writer = true;
   return true;
+}
+
+void FairSharedMutex::admitReaders() {
+  m_readers += m_readersWaiting;
+  m_readersWaiting = 0;
+  ++m_readersTurn;
+  m_readersCv.notify_all();
 }
 
 void FairSharedMutex::unlock() {
   std::lock_guard<std::mutex> guard(m_mu);
   m_writer = false;
-  if (m_readersWaiting > 0) {
-    // The readers that queued behind this writer go first; the next writer waits for them.
-    m_readers += m_readersWaiting;
-    m_readersWaiting = 0;
-    ++m_readersTurn;
-    m_readersCv.notify_all();
+  if (m_servedTicket < m_turnEnd) {
+    // The writers' turn goes on: the next one was waiting when it began.
+    m_writersCv.notify_all();
+  } else if (m_readersWaiting > 0) {
+    // The readers that queued during this turn go next; the writers that came meanwhile wait for them.
+    admitReaders();
   } else if (m_writersWaiting > 0) {
-    m_writersCv.notify_one();
+    m_writersCv.notify_all();
   }
 }
 
@@ -76,7 +90,11 @@ bool FairSharedMutex::try_lock_shared() {
 
 void FairSharedMutex::unlock_shared() {
   std::lock_guard<std::mutex> guard(m_mu);
-  if (--m_readers == 0 && m_writersWaiting > 0) m_writersCv.notify_one();
+  if (--m_readers == 0 && m_writersWaiting > 0) {
+    // A writers' turn begins: every writer waiting now goes in before the readers that queued behind them.
+    m_turnEnd = m_nextTicket;
+    m_writersCv.notify_all();
+  }
 }
 
 Cloud::Cloud(Options options) : opt(std::move(options)) {}
@@ -753,6 +771,7 @@ bool Cloud::commit(const std::string& entry) {
 void Cloud::diskFailed(const char* what) {
   console(std::string("⚠️ ") + what + ": " + std::strerror(errno) +
           "; stopping, so that no answer promises what the disk may not hold");
+  console::drain(std::chrono::seconds(2));
   std::_Exit(70);
 }
 
@@ -836,10 +855,7 @@ std::string Cloud::allowedRedirect(const std::string& requested) const {
   return opt.siteUrl;
 }
 
-void Cloud::console(const std::string& line) {
-  std::lock_guard<std::mutex> lock(consoleMu);
-  std::cout << line << std::endl;
-}
+void Cloud::console(const std::string& line) { console::print(line); }
 
 std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 

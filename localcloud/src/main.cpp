@@ -1,6 +1,7 @@
 // plumaris-localcloud: a stand-in of the hosted backend on 127.0.0.1, for development and tests.
 #include "apis.h"
 #include "cloud.h"
+#include "console.h"
 #include "util.h"
 
 #include "http.h"
@@ -261,5 +262,6 @@ int main(int argc, char** argv) {
   if (!cloud.opt.dataFile.empty() && !cloud.save(&why))
     cloud.console("⚠️ cannot write the data file (" + why + "): the journal beside it is kept");
   cloud.console("stopped");
+  console::drain(std::chrono::seconds(2));
   return ok ? 0 : 1;
 }

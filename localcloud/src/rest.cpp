@@ -587,13 +587,17 @@ class ReadLock {
 public:
   explicit ReadLock(Cloud& cloud) : m_cloud(cloud), m_lock(cloud.mu) {}
   ~ReadLock() {
-    m_lock.unlock();
+    release();
     m_cloud.flush(m_wait);
   }
   ReadLock(const ReadLock&) = delete;
   ReadLock& operator=(const ReadLock&) = delete;
 
   void waitFor(std::uint64_t position) { m_wait = position; }
+  // Lets go of the state; the wait for the disk stays for the end.
+  void release() {
+    if (m_lock.owns_lock()) m_lock.unlock();
+  }
 
 private:
   Cloud& m_cloud;
@@ -865,8 +869,27 @@ public:
     const auto total = static_cast<std::int64_t>(hits.size());
     std::int64_t end = last ? std::min(*last, total - 1) : total - 1;
     end = std::min(end, first + cloud.opt.maxRows - 1);
+    // The answer's values are copied out, so that the rows may change once the lock is let go; making the
+    // answer and its text, which costs more than finding the rows, holds up no change.
+    const std::size_t width = q.select.size();
+    const std::size_t count =
+        first <= end && first < total ? static_cast<std::size_t>(std::min(end + 1, total) - first) : 0;
+    std::vector<Json> values;
+    values.reserve(count * width);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Json& row = *hits[static_cast<std::size_t>(first) + i];
+      for (const Projection& p : q.select) values.push_back(row[t->columns[static_cast<std::size_t>(p.column)].name]);
+    }
+    lock.release();
     Json out = Json::array();
-    for (std::int64_t i = first; i <= end && i < total; ++i) out.push_back(renderRow(*t, *hits[static_cast<std::size_t>(i)], q));
+    for (std::size_t i = 0; i < count; ++i) {
+      Json row = Json::object();
+      for (std::size_t k = 0; k < width; ++k) {
+        const Projection& p = q.select[k];
+        row[p.name] = renderValue(t->columns[static_cast<std::size_t>(p.column)], values[i * width + k]);
+      }
+      out.push_back(std::move(row));
+    }
     const std::string totalText = prefer.countExact ? std::to_string(total) : "*";
     if (prefer.countExact && first > 0 && first >= total && !(first == 0 && total == 0)) {
       res.set_header("Content-Range", "*/" + totalText);
