@@ -27,17 +27,42 @@ void console(const QString& text) {
     std::fflush(stderr);
 }
 
-QCoro::Task<void> answerWhenIdle(MethodReply reply, QPointer<QWidget> root) {
-    const QDeadlineTimer deadline(bound());
+// Whether the window came back (a second start) while the close waited:
+// then the program stays and the transfer simply goes on.
+bool shownAgain(const QPointer<QWidget>& root) {
+    return root && root->window() && root->window()->isVisible();
+}
+
+// Asks every automatic upload under the interface; true when one of them
+// still owes an upload once the running transfer ends.
+bool tellClosing(const QPointer<QWidget>& root) {
+    bool owed = false;
+    if (root) {
+        const auto services = root->findChildren<AutoUploadService*>();
+        for (AutoUploadService* service : services)
+            owed = service->onWindowClosing() || owed;
+    }
+    return owed;
+}
+
+QCoro::Task<void> idleOrPast(const QDeadlineTimer& deadline) {
     while (SyncService::isSyncing() && !deadline.hasExpired()) {
         auto changed = qCoro(&SyncService::syncingNotifier(), &SyncNotifier::changed,
                              std::chrono::milliseconds(deadline.remainingTime()));
         co_await std::move(changed);
     }
-    // Shown again meanwhile, the program stays and the transfer simply
-    // goes on: nothing to say then.
-    const bool stays = root && root->window() && root->window()->isVisible();
-    if (SyncService::isSyncing() && !stays)
+}
+
+// One bound from the close for everything: the transfer that ran, then the
+// upload it left owed.
+QCoro::Task<void> answerWhenIdle(MethodReply reply, QPointer<QWidget> root, bool owedAfter) {
+    const QDeadlineTimer deadline(bound());
+    co_await idleOrPast(deadline);
+    if (owedAfter && !SyncService::isSyncing() && !deadline.hasExpired() && !shownAgain(root)) {
+        tellClosing(root);
+        co_await idleOrPast(deadline);
+    }
+    if (SyncService::isSyncing() && !shownAgain(root))
         console(
             QStringLiteral("La sincronización no terminó antes del cierre; los cambios siguen en este equipo "
                            "y se subirán en el próximo inicio."));
@@ -45,16 +70,12 @@ QCoro::Task<void> answerWhenIdle(MethodReply reply, QPointer<QWidget> root) {
 }
 
 void onWindowClose(const MethodReply& reply, const QPointer<QWidget>& root) {
-    if (root) {
-        const auto services = root->findChildren<AutoUploadService*>();
-        for (AutoUploadService* service : services)
-            service->onWindowClosing();
-    }
+    const bool owedAfter = tellClosing(root);
     if (!SyncService::isSyncing()) {
         reply.success();
         return;
     }
-    startDetached(answerWhenIdle(reply, root), "Waiting for the upload before the end");
+    startDetached(answerWhenIdle(reply, root, owedAfter), "Waiting for the upload before the end");
 }
 
 } // namespace

@@ -16,7 +16,10 @@ class BinaryMessenger;
 // upload of what changed, as when the window is hidden. When nothing runs
 // and nothing is owed, the answer goes back at once and the program ends
 // without a pause; when a transfer runs, the program ends once it has
-// finished, or when the bound below runs out.
+// finished, or when the bound below runs out. A transfer that began before
+// the close may have read a list before the teacher's last change to it:
+// when it ends and the automatic upload still owes that change, it goes up
+// too before the end, within the same bound.
 //
 // The bound: a normal upload of a school year takes a few seconds; one
 // request that stalls runs into the backend client's own timeout (20 s)

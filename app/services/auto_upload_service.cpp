@@ -4,6 +4,8 @@
 #include "services/sync_service.h"
 #include "utils/detached.h"
 
+#include <QScopeGuard>
+
 AutoUploadService::AutoUploadService(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("autoUploadService"));
     m_timer = new QTimer(this);
@@ -44,9 +46,9 @@ void AutoUploadService::setWindowAway(bool away) {
         onLifecycleChanged(Lifecycle::hidden);
 }
 
-void AutoUploadService::onWindowClosing() {
+bool AutoUploadService::onWindowClosing() {
     if (SyncService::isSyncing())
-        return;
+        return !m_awayUploadRunning;
     bool owed = false;
     try {
         owed = SyncService::hasUnsentChanges();
@@ -55,17 +57,27 @@ void AutoUploadService::onWindowClosing() {
     }
     if (owed)
         askForUpload();
+    return false;
 }
 
 void AutoUploadService::askForUpload() {
     emit uploadAsked();
-    startDetached(upload(), "Automatic upload");
+    startDetached(upload(QPointer<AutoUploadService>(this)), "Automatic upload");
 }
 
 // The setting is read at each request: switching it off in the settings
 // stops the next upload without touching the timer.
-QCoro::Task<void> AutoUploadService::upload() {
+QCoro::Task<void> AutoUploadService::upload(QPointer<AutoUploadService> self) {
     if (!PreferencesService::isAutoSyncEnabled())
         co_return;
+    // Idle now, the sync runs this request's upload (if anything changed)
+    // until the await below ends.
+    const bool away = self && self->m_windowAway && !SyncService::isSyncing();
+    if (away)
+        self->m_awayUploadRunning = true;
+    auto clear = qScopeGuard([&self, away] {
+        if (away && self)
+            self->m_awayUploadRunning = false;
+    });
     co_await SyncService::autoUploadIfNeeded();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -41,8 +42,15 @@ public:
     // The window closes. Its hiding asked for the upload already, unless it
     // was away before (minimised, and that upload failed or came before a
     // change): the upload still owed goes now, so that the end can wait for
-    // it. Nothing owed, or an upload running, asks for nothing.
-    void onWindowClosing();
+    // it. Nothing owed asks for nothing.
+    // A transfer that runs is not enough: one that began while the window
+    // was on the screen (a manual upload, the start gate's, a tick's, a
+    // download) read each list when its turn came, and a change saved after
+    // that is still owed. Then the answer is true, and the caller calls
+    // again once the sync is idle, when the owed upload can go. A transfer
+    // this service began with the window away read everything the teacher
+    // saved, so it owes nothing more.
+    bool onWindowClosing();
 
     static Lifecycle lifecycleOf(Qt::ApplicationState state);
 
@@ -53,8 +61,10 @@ signals:
 
 private:
     void askForUpload();
-    static QCoro::Task<void> upload();
+    static QCoro::Task<void> upload(QPointer<AutoUploadService> self);
 
     QTimer* m_timer = nullptr;
     bool m_windowAway = false;
+    // An upload this service began while the window was away is running.
+    bool m_awayUploadRunning = false;
 };

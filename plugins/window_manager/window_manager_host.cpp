@@ -5,8 +5,10 @@
 #include "engine/plugin_registry.h"
 #include "window_manager_channel.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -90,6 +92,28 @@ void setFlag(QWidget* window, Qt::WindowType flag, bool on) {
     window->setWindowFlag(flag, on);
     if (wasVisible)
         window->show();
+}
+
+// Everything else of the app on the screen (its dialogs, owned by the window
+// or not, menus, tooltips) goes before the window hides: left there, a
+// dialog stays usable while the program ends behind it, and vanishes with
+// what was typed into it. Each goes as at any quit: closed, which rejects a
+// dialog, so its input is not taken; one that refuses its close (a message
+// box without an escape answer) is rejected or hidden all the same.
+void takeTheRestOffTheScreen(QWidget* window) {
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget != window && widget->isVisible())
+            shown.append(widget);
+    for (const QPointer<QWidget>& widget : shown) {
+        if (!widget || !widget->isVisible())
+            continue;
+        widget->close();
+        if (auto* dialog = qobject_cast<QDialog*>(widget.data()); dialog && dialog->isVisible())
+            dialog->reject();
+        if (widget && widget->isVisible())
+            widget->hide();
+    }
 }
 
 // A window type is a value of several bits, not a flag to clear.
@@ -227,8 +251,9 @@ bool WindowManagerHost::eventFilter(QObject* watched, QEvent* event) {
 void WindowManagerHost::askTheLibraryToClose(QWidget* window) {
     m_closing = true;
     const quint64 thisClose = ++m_closeCount;
-    // Gone from the screen at once; what the library still does runs
-    // behind it.
+    // Gone from the screen at once, with all it shows; what the library
+    // still does runs behind it.
+    takeTheRestOffTheScreen(window);
     window->hide();
     QPointer<WindowManagerHost> self(this);
     engine::MethodChannel(m_messenger, window_manager::kCloseChannel)

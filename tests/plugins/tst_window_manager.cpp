@@ -1,16 +1,20 @@
 #include "engine/messenger.h"
 #include "engine/method_channel.h"
+#include "fixtures/sync/await_task.h"
 #include "plugins/window_manager/window_manager_channel.h"
 #include "plugins/window_manager/window_manager_client.h"
 #include "plugins/window_manager/window_manager_host.h"
-#include "fixtures/sync/await_task.h"
 
 #include <QApplication>
 #include <QCborMap>
+#include <QDialog>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 #include <optional>
@@ -66,6 +70,7 @@ private Q_SLOTS:
     void withoutAWindowEveryCallFails();
     void aHeldCloseWaitsForTheLibrary_data();
     void aHeldCloseWaitsForTheLibrary();
+    void aHeldCloseTakesAllTheAppsWindowsOffTheScreen();
 };
 
 void TestWindowManager::startUpOptionsLand_data() {
@@ -244,6 +249,50 @@ void TestWindowManager::aHeldCloseWaitsForTheLibrary() {
     QCOMPARE(ending.count(), ends ? 1 : 0);
     QVERIFY(!f.host->isClosing());
     QCOMPARE(f.window->isVisible(), library == QLatin1String("is shown again"));
+}
+
+// While the library finishes, nothing of the app stays usable behind the
+// hidden window: its dialogs (owned by it or not), a message box that
+// refuses a close, an open menu and a tooltip all go with it. A dialog goes
+// as at any quit, rejected, so what was typed into it is not taken.
+void TestWindowManager::aHeldCloseTakesAllTheAppsWindowsOffTheScreen() {
+    Fixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    std::optional<engine::MethodReply> pending;
+    f.client.setCloseHandler([&](const engine::MethodReply& reply) { pending = reply; });
+    synctest::await(f.client.setPreventClose(true));
+
+    auto* owned = new QDialog(f.content);
+    QSignalSpy rejected(owned, &QDialog::rejected);
+    owned->open();
+    QDialog loose;
+    loose.show();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Aviso"), QStringLiteral("¿Salir?"),
+                    QMessageBox::NoButton, f.window.get());
+    box.addButton(QStringLiteral("Salir"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Borrar"), QMessageBox::DestructiveRole);
+    box.show();
+    QMenu menu(f.window.get());
+    menu.addAction(QStringLiteral("Uno"));
+    menu.popup(f.window->geometry().center());
+    QToolTip::showText(f.window->geometry().center(), QStringLiteral("Consejo"), f.content);
+    const auto shown = [] {
+        QStringList list;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                list.append(QString::fromLatin1(widget->metaObject()->className()));
+        return list;
+    };
+    QCOMPARE(shown().size(), 6);
+
+    f.window->close();
+    QCOMPARE(shown(), QStringList());
+    QCOMPARE(rejected.count(), 1);
+    QVERIFY(f.host->isClosing());
+    QVERIFY(pending);
+    pending->success();
+    QVERIFY(!f.host->isClosing());
 }
 
 QTEST_MAIN(TestWindowManager)

@@ -1,8 +1,10 @@
 // Closing the program's window with the real runner pieces and the app
 // against the local cloud: a change the teacher just saved still reaches
-// the cloud before the program ends, a close with nothing owed ends at
-// once, a start during the wait brings the window back for good, and an
-// upload the end cuts short is no failed sync in the log.
+// the cloud before the program ends, also when an upload that began before
+// it was already running, a close with nothing owed ends at once, the wait
+// leaves nothing of the app on the screen, a start during the wait brings
+// the window back for good, and an upload the end cuts short is no failed
+// sync in the log.
 //
 // Each case starts the program anew and lets it end, as the program's main()
 // does: its event loop, then the window with the engine and the channels.
@@ -21,15 +23,18 @@
 #include "plugins/preference_store/preference_store_host.h"
 #include "plugins/window_manager/window_manager_channel.h"
 #include "plugins/window_manager/window_manager_host.h"
+#include "repositories/local_centro_trabajo_repository.h"
 #include "services/logging_service.h"
 #include "services/platform.h"
 #include "services/preferences_service.h"
 #include "services/sync_service.h"
 #include "supabase/supabase_client.h"
+#include "utils/detached.h"
 #include "widgets/busy_button.h"
 #include "widgets/outlined_text_field.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,6 +125,20 @@ QString failureLineIn(const QString& text) {
     return {};
 }
 
+QString attendanceText() {
+    return Platform::preferences().getString(QStringLiteral("asistencias")).value_or(QString());
+}
+
+// The app's windows on the screen: none may stay while a close waits.
+QStringList visibleTopLevels() {
+    QStringList shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            shown.append(QString::fromLatin1(widget->metaObject()->className()) + u' ' +
+                         widget->objectName());
+    return shown;
+}
+
 QString readLog() {
     QFile log(LoggingService::currentLogFile());
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
@@ -183,26 +202,35 @@ public:
                waitFor([&] { return !SyncService::isSyncing() && !SyncService::hasUnsentChanges(); });
     }
 
-    // Takes the quick roll call of the day with one absence and saves it;
-    // returns the ids of the day's marks.
-    QStringList saveRollCall() {
+    // Opens the quick roll call of the day and marks one absence, unsaved.
+    QuickRollCallDialog* markRollCall() {
         QPushButton* tomar = nullptr;
         if (!waitFor([&] {
                 return (tomar = visibleChild<QPushButton>(&window, QStringLiteral("tomarAsistenciaButton")));
             }) ||
             !tomar->isEnabled())
-            return {};
+            return nullptr;
         tomar->click();
-        auto* dialog = window.findChild<QuickRollCallDialog*>(QStringLiteral("quickRollCallDialog"));
-        if (!dialog || !waitFor([&] { return dialog->isVisible(); }))
-            return {};
+        QuickRollCallDialog* dialog = nullptr;
+        if (!waitFor([&] {
+                return (dialog = visibleChild<QuickRollCallDialog>(&window,
+                                                                   QStringLiteral("quickRollCallDialog")));
+            }))
+            return nullptr;
         if (auto* chip = visibleChild<EstadoChip>(dialog, QStringLiteral("estadoChip")))
             QTest::mouseClick(chip, Qt::LeftButton);
+        return dialog;
+    }
+
+    // Takes the quick roll call of the day with one absence and saves it;
+    // returns the ids of the day's marks.
+    QStringList saveRollCall() {
+        QuickRollCallDialog* dialog = markRollCall();
+        if (!dialog)
+            return {};
         visibleChild<QAbstractButton>(dialog, QStringLiteral("guardarPaseButton"))->click();
-        const QString text =
-            Platform::preferences().getString(QStringLiteral("asistencias")).value_or(QString());
         QStringList ids;
-        const auto list = QJsonDocument::fromJson(text.toUtf8()).array();
+        const auto list = QJsonDocument::fromJson(attendanceText().toUtf8()).array();
         for (const auto& mark : list)
             if (mark.toObject()
                     .value(QStringLiteral("fecha"))
@@ -212,14 +240,19 @@ public:
         return ids;
     }
 
-    // The marks of the day the cloud holds, read as the teacher.
+    // A table's rows the cloud holds, read as the teacher.
+    QJsonArray cloudRows(const QString& query) {
+        const HttpResult result =
+            httpRequest("GET", QUrl(m_cloud.url().toString() + QStringLiteral("/rest/v1/") + query),
+                        {{"apikey", LocalCloudServer::anonKey().toUtf8()},
+                         {"Authorization", QByteArray("Bearer ") + m_token.toUtf8()}});
+        return QJsonDocument::fromJson(result.body).array();
+    }
+
+    // The marks of the day the cloud holds.
     QStringList cloudMarks() {
-        const HttpResult result = httpRequest(
-            "GET", QUrl(m_cloud.url().toString() + QStringLiteral("/rest/v1/asistencias?select=id,fecha")),
-            {{"apikey", LocalCloudServer::anonKey().toUtf8()},
-             {"Authorization", QByteArray("Bearer ") + m_token.toUtf8()}});
         QStringList ids;
-        for (const auto& row : QJsonDocument::fromJson(result.body).array())
+        for (const auto& row : cloudRows(QStringLiteral("asistencias?select=id,fecha")))
             if (row.toObject()
                     .value(QStringLiteral("fecha"))
                     .toString()
@@ -287,7 +320,10 @@ private Q_SLOTS:
         WindowCloseGuard::setWaitBoundForTesting(WindowCloseGuard::kWaitBound);
     }
     void aSavedChangeReachesTheCloudBeforeTheEnd();
+    void aChangeSavedWhileAnUploadRunsGoesUpBeforeTheEnd_data();
+    void aChangeSavedWhileAnUploadRunsGoesUpBeforeTheEnd();
     void aCloseWithNothingOwedEndsAtOnce();
+    void aWaitingCloseLeavesNothingOfTheAppOnScreen();
     void aStartDuringTheWaitBringsTheWindowBack();
     void anUploadCutShortByTheBoundIsNoFailure();
 };
@@ -326,6 +362,61 @@ void TestRunnerClose::aSavedChangeReachesTheCloudBeforeTheEnd() {
     QVERIFY2(failure.isEmpty(), qPrintable(failure + QStringLiteral("\n") + readLog() + console.text()));
 }
 
+void TestRunnerClose::aChangeSavedWhileAnUploadRunsGoesUpBeforeTheEnd_data() {
+    QTest::addColumn<bool>("autoUpload");
+    QTest::newRow("automatic upload on") << true;
+    QTest::newRow("automatic upload off: nothing goes at the close") << false;
+}
+
+// The settings screen's manual upload runs, held by the cloud at its first
+// list (the schools), which it has read already; the teacher renames the
+// school meanwhile and closes the window; then the cloud answers again.
+void TestRunnerClose::aChangeSavedWhileAnUploadRunsGoesUpBeforeTheEnd() {
+    QFETCH(bool, autoUpload);
+    StderrCapture console;
+    SignedInApp app;
+    QVERIFY(app.reachDashboard());
+    app.keepToken();
+    PreferencesService::setAutoSyncEnabled(autoUpload);
+    // The setting lives in the home the later cases start in.
+    auto switchBack = qScopeGuard([] { PreferencesService::setAutoSyncEnabled(true); });
+    LocalCentroTrabajoRepository schools;
+    CentroTrabajo school = schools.getCentros().value(0);
+    QVERIFY(!school.id.isEmpty());
+    const QString before = school.nombre;
+    const QString renamed = QStringLiteral("Telesecundaria Benito Juárez");
+
+    app.holdCloud(true);
+    auto letGo = qScopeGuard([&] { app.holdCloud(false); });
+    startDetached([]() -> QCoro::Task<void> { co_await SyncService::uploadLocalData(); }(), "Manual upload");
+    QVERIFY(SyncService::isSyncing());
+    school.nombre = renamed;
+    schools.updateCentro(school);
+
+    bool waited = false;
+    const int status = SignedInApp::runLoop([&] {
+        app.window.close();
+        waited = windowManagerOf(app.window)->isClosing();
+        QTimer::singleShot(300, [&] { app.holdCloud(false); });
+    });
+    QCOMPARE(status, 0);
+    QVERIFY(waited);
+    QVERIFY(!SyncService::isSyncing());
+    QCOMPARE(SyncService::hasUnsentChanges(), !autoUpload);
+
+    QString inCloud;
+    for (const auto& row : app.cloudRows(QStringLiteral("centros_trabajo?select=id,nombre")))
+        if (row.toObject().value(QStringLiteral("id")).toString() == school.id)
+            inCloud = row.toObject().value(QStringLiteral("nombre")).toString();
+    QCOMPARE(inCloud, autoUpload ? renamed : before);
+
+    switchBack.dismiss();
+    PreferencesService::setAutoSyncEnabled(true);
+    app.endProgram();
+    const QString failure = failureLineIn(readLog() + console.text());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure + QStringLiteral("\n") + readLog() + console.text()));
+}
+
 void TestRunnerClose::aCloseWithNothingOwedEndsAtOnce() {
     SignedInApp app;
     QVERIFY(app.reachDashboard());
@@ -339,6 +430,44 @@ void TestRunnerClose::aCloseWithNothingOwedEndsAtOnce() {
     // Ended inside the close: not one more turn of the event loop.
     QVERIFY(!aTurnPassed);
     QCOMPARE(app.uploadRequests(), 0);
+}
+
+// SIGTERM and SIGINT close the window even while the quick roll call is
+// open on it: the wait for the owed upload shows nothing, and what was
+// marked in the dialog goes unsaved, as at any quit.
+void TestRunnerClose::aWaitingCloseLeavesNothingOfTheAppOnScreen() {
+    SignedInApp app;
+    QVERIFY(app.reachDashboard());
+    const QStringList marks = app.saveRollCall();
+    QVERIFY(!marks.isEmpty());
+    app.keepToken();
+    const QString saved = attendanceText();
+    QVERIFY(app.markRollCall());
+    WindowManagerHost* host = windowManagerOf(app.window);
+
+    app.holdCloud(true);
+    auto letGo = qScopeGuard([&] { app.holdCloud(false); });
+    QStringList shown;
+    bool waited = false;
+    const int status = SignedInApp::runLoop([&] {
+        // What the runner does on either signal.
+        app.window.close();
+        shown = visibleTopLevels();
+        QTimer::singleShot(300, [&] {
+            shown += visibleTopLevels();
+            waited = host->isClosing() && SyncService::isSyncing();
+            app.holdCloud(false);
+        });
+    });
+    QCOMPARE(status, 0);
+    QVERIFY(waited);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(attendanceText(), saved);
+    QStringList inCloud = app.cloudMarks();
+    inCloud.sort();
+    QStringList expected = marks;
+    expected.sort();
+    QCOMPARE(inCloud, expected);
 }
 
 void TestRunnerClose::aStartDuringTheWaitBringsTheWindowBack() {

@@ -10,6 +10,7 @@
 #include "services/auto_upload_service.h"
 #include "services/preferences_service.h"
 #include "services/sync_service.h"
+#include "utils/detached.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -123,8 +124,9 @@ private slots:
     }
 
     // Closing counts as going away even for a window that was away already
-    // (minimised): what is still owed goes up; nothing owed, or an upload
-    // running, asks for nothing.
+    // (minimised): what is still owed goes up; nothing owed, or its own
+    // upload begun with the window away, asks for nothing. A transfer it did
+    // not begin leaves the close's request for when that one ends.
     void closingAsksForWhatIsStillOwed() {
         PreferenceFixture prefs;
         LocalCentroTrabajoRepository repository;
@@ -137,10 +139,10 @@ private slots:
         service.setWindowAway(true);
         QCOMPARE(asked.count(), 1);
         QVERIFY(SyncService::isSyncing());
-        service.onWindowClosing();
+        QVERIFY(!service.onWindowClosing());
         QCOMPARE(asked.count(), 1);
         synctest::await(SyncService::waitUntilIdle());
-        service.onWindowClosing();
+        QVERIFY(!service.onWindowClosing());
         QCOMPARE(asked.count(), 1);
 
         repository.addCentro(CentroTrabajo(QUuid::createUuid().toString(QUuid::WithoutBraces),
@@ -153,6 +155,13 @@ private slots:
         QVERIFY(
             m_cloud->server().takeRequests().contains(QStringLiteral("POST /rest/v1/centros_trabajo 201")));
         QVERIFY(!SyncService::hasUnsentChanges());
+
+        startDetached([]() -> QCoro::Task<void> { co_await SyncService::uploadLocalData(); }(),
+                      "Manual upload");
+        QVERIFY(SyncService::isSyncing());
+        QVERIFY(service.onWindowClosing());
+        QCOMPARE(asked.count(), 2);
+        synctest::await(SyncService::waitUntilIdle());
     }
 
 private:
