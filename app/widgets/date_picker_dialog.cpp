@@ -10,7 +10,9 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCharFormat>
@@ -46,6 +48,45 @@ public:
 
 private:
     QPointer<QAbstractItemDelegate> m_inner;
+};
+
+// In a range the chosen days carry formats of their own, and the
+// calendar's selected cell, which the arrow keys move, would look like one
+// of them if it were filled: it is drawn as a ring instead, while the
+// calendar has the focus, so the day Enter or Space would pick shows apart
+// from the days already picked.
+class RangeCursor : public QAbstractItemDelegate {
+public:
+    RangeCursor(QAbstractItemDelegate* calendarPainting, QColor ring, QObject* parent)
+        : QAbstractItemDelegate(parent)
+        , m_inner(calendarPainting)
+        , m_ring(std::move(ring)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!m_inner)
+            return;
+        QStyleOptionViewItem cell(option);
+        const bool cursor = (cell.state & QStyle::State_Selected) && (cell.state & QStyle::State_HasFocus);
+        cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        m_inner->paint(painter, cell, index);
+        if (!cursor)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(m_ring, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(2, 2, -2, -2), 6, 6);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return m_inner ? m_inner->sizeHint(option, index) : QSize();
+    }
+
+private:
+    QPointer<QAbstractItemDelegate> m_inner;
+    QColor m_ring;
 };
 
 const QLocale& spanish() {
@@ -88,7 +129,9 @@ QTextCharFormat todayFormat(const QWidget* w) {
     return today;
 }
 
-QCalendarWidget* makeCalendar(QDialog* dialog, const QDate& first, const QDate& last) {
+enum class Cursor { chosenDay, ring };
+
+QCalendarWidget* makeCalendar(QDialog* dialog, const QDate& first, const QDate& last, Cursor cursor) {
     auto* cal = new QCalendarWidget(dialog);
     cal->setLocale(spanish());
     // The toolkit's Spanish calendars start the week on Monday.
@@ -124,8 +167,12 @@ QCalendarWidget* makeCalendar(QDialog* dialog, const QDate& first, const QDate& 
             .arg(primary));
     cal->setFont(AppFonts::font(14));
     if (auto* days = cal->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview")))
-        if (QAbstractItemDelegate* own = days->itemDelegate())
-            days->setItemDelegate(new ChosenDayFocus(own, days));
+        if (QAbstractItemDelegate* own = days->itemDelegate()) {
+            if (cursor == Cursor::ring)
+                days->setItemDelegate(new RangeCursor(own, primaryOf(dialog).darker(160), days));
+            else
+                days->setItemDelegate(new ChosenDayFocus(own, days));
+        }
     if (auto* prev = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
         prev->setIcon(
             MaterialIcons::icon(QStringLiteral("chevron_left"), 24, QColor(MaterialColors::grey700)));
@@ -182,7 +229,7 @@ SpanishDatePickerDialog::SpanishDatePickerDialog(QWidget* parent, const QDate& i
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     m_headline = addHeader(this, layout, QStringLiteral("Seleccionar fecha"));
-    m_calendar = makeCalendar(this, firstDate, lastDate);
+    m_calendar = makeCalendar(this, firstDate, lastDate, Cursor::chosenDay);
     m_calendar->setContentsMargins(8, 0, 8, 0);
     layout->addWidget(m_calendar);
     addButtons(this, layout, QStringLiteral("Aceptar"));
@@ -246,7 +293,7 @@ SpanishDateRangePickerDialog::SpanishDateRangePickerDialog(QWidget* parent, cons
             .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("X\nX"))
             .height());
     m_headline->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_calendar = makeCalendar(this, firstDate, lastDate);
+    m_calendar = makeCalendar(this, firstDate, lastDate, Cursor::ring);
     layout->addWidget(m_calendar);
     m_save = addButtons(this, layout, QStringLiteral("Guardar"));
     if (initialStart.isValid() && initialEnd.isValid() && initialStart <= initialEnd) {
@@ -257,6 +304,11 @@ SpanishDateRangePickerDialog::SpanishDateRangePickerDialog(QWidget* parent, cons
     m_calendar->setSelectedDate(page);
     m_calendar->setCurrentPage(page.year(), page.month());
     connect(m_calendar, &QCalendarWidget::clicked, this, &SpanishDateRangePickerDialog::clickDate);
+    // Enter on a day would only make the calendar emit `activated`, which
+    // picks nothing in a range; from the keyboard, Enter and Space on the
+    // focused day pick it as a click does.
+    if (auto* days = m_calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview")))
+        days->installEventFilter(this);
     paintRange();
     updateHeader();
     resize(380, 480);
@@ -295,6 +347,20 @@ void SpanishDateRangePickerDialog::clickDate(const QDate& date) {
     m_calendar->setSelectedDate(date);
     paintRange();
     updateHeader();
+}
+
+bool SpanishDateRangePickerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool picks = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                           key->key() == Qt::Key_Space || key->key() == Qt::Key_Select;
+        if (picks && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                clickDate(m_calendar->selectedDate());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void SpanishDateRangePickerDialog::paintRange() {

@@ -55,13 +55,16 @@ public:
     void clickDate(const QDate& date);
     QCalendarWidget* calendar() const { return m_calendar; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void paintRange();
     void updateHeader();
 
     QCalendarWidget* m_calendar;
     QLabel* m_headline;
-    QPushButton* m_save;
+    QPushButton* m_save = nullptr;
     QDate m_start;
     QDate m_end;
     QList<QDate> m_painted;

@@ -5,9 +5,9 @@
 // and × close without storing), except in such a question; Escape closes the
 // dialog and stores nothing. A dialog opens with focus on its first field,
 // else on its main button, and a question on its safe answer.
-#include "fixtures/waits.h"
 #include "fixtures/screen_support.h"
 #include "fixtures/ui_fixture.h"
+#include "fixtures/waits.h"
 
 #include "models/asistencia.h"
 #include "pages/ajustes/storage_dialog.h"
@@ -55,9 +55,10 @@ using namespace screentest;
 
 // What Enter does in a dialog.
 enum class OnEnter {
-    primary, // the main button is pressed (its checks run)
-    newLine, // the multi-line field takes it
-    nothing, // a question before a delete: no button is pressed
+    primary,  // the main button is pressed (its checks run)
+    newLine,  // the multi-line field takes it
+    nothing,  // a question before a delete: no button is pressed
+    picksDay, // a calendar of a range: the focused day is picked, as by a click
 };
 
 // One dialog of the app, opened over a window holding the stores.
@@ -182,7 +183,8 @@ QHash<QString, Case>& cases() {
         return all;
     all.insert(QStringLiteral("school form saves"),
                {[](QWidget* w, const Records&) {
-                    Opened o = recordForm(w, new AddCentroTrabajoPage, QStringLiteral("nombre"), QStringLiteral("nombre"));
+                    Opened o = recordForm(w, new AddCentroTrabajoPage, QStringLiteral("nombre"),
+                                          QStringLiteral("nombre"));
                     o.reached = [] { return centrosNamed(QStringLiteral("Escuela del Valle")) == 1; };
                     o.stored = [] { return centrosNamed(QStringLiteral("Escuela del Valle")); };
                     return o;
@@ -230,7 +232,8 @@ QHash<QString, Case>& cases() {
     all.insert(QStringLiteral("student form, Enter in the notes"),
                {[](QWidget* w, const Records& r) {
                     auto* form = new AddAlumnoPage(r.grupo.id);
-                    Opened o = recordForm(w, form, QStringLiteral("observaciones"), QStringLiteral("matricula"));
+                    Opened o =
+                        recordForm(w, form, QStringLiteral("observaciones"), QStringLiteral("matricula"));
                     o.stored = [] { return int(AppStores::current().alumnos().alumnos().size()); };
                     return o;
                 },
@@ -400,6 +403,23 @@ QHash<QString, Case>& cases() {
                     return o;
                 },
                 QString(), OnEnter::primary});
+    all.insert(QStringLiteral("date-range picker"),
+               {[](QWidget* w, const Records&) {
+                    auto chosen = std::make_shared<QPair<QDate, QDate>>();
+                    auto* dialog = SpanishDateRangePickerDialog::pick(
+                        w, QDate(2025, 10, 6), QDate(2025, 10, 17), QDate(2020, 1, 1), QDate(2100, 1, 1), w,
+                        [chosen](const QDate& start, const QDate& end) {
+                            *chosen = {start, end};
+                        });
+                    QCalendarWidget* calendar = dialog->calendar();
+                    Opened o = make(dialog, dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")),
+                                    calendar->focusProxy());
+                    o.reached = [chosen] { return chosen->first.isValid() && chosen->second.isValid(); };
+                    o.stored = [chosen] { return chosen->first.isValid() ? 1 : 0; };
+                    o.keep = chosen;
+                    return o;
+                },
+                QString(), OnEnter::picksDay});
     all.insert(QStringLiteral("signing out with changes not uploaded"),
                {[](QWidget* w, const Records&) {
                     auto answer = std::make_shared<std::optional<bool>>();
@@ -536,6 +556,31 @@ private slots:
             QCOMPARE(area->toPlainText(), c.text + QLatin1Char('\n'));
             settle();
             QCOMPARE(o.stored(), before);
+            break;
+        }
+        case OnEnter::picksDay: {
+            // Enter began a new range on the focused day; Space two days on
+            // ends it; Tab then reaches the main button, and Enter there saves.
+            auto* picker = qobject_cast<SpanishDateRangePickerDialog*>(o.dialog.data());
+            QVERIFY(picker && picker->isVisible());
+            QCOMPARE(primary.count(), 0);
+            const QDate start = picker->calendar()->selectedDate();
+            QCOMPARE(picker->startDate(), start);
+            QVERIFY(!picker->endDate().isValid());
+            QTest::keyClick(o.input, Qt::Key_Right);
+            QTest::keyClick(o.input, Qt::Key_Right);
+            QTest::keyClick(o.input, Qt::Key_Space);
+            QCOMPARE(picker->startDate(), start);
+            QCOMPARE(picker->endDate(), start.addDays(2));
+            QCOMPARE(primary.count(), 0);
+            QVERIFY(QTest::qWaitForWindowActive(o.dialog, waits::kMs));
+            o.input->setFocus(Qt::OtherFocusReason);
+            for (int i = 0; i < 12 && QApplication::focusWidget() != o.primary; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(describe(QApplication::focusWidget()), describe(o.primary));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(primary.count(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(o.reached(), waits::kMs);
             break;
         }
         case OnEnter::nothing:

@@ -394,6 +394,17 @@ const QList<QPair<QString, Opener>>& screens() {
              ui.navigator->push(new RuletaPage(r.grupo.id, r.grupo.nombreGenerado()));
              return Shown{&ui.window};
          }},
+        {QStringLiteral("wheel-excluded"),
+         [](UiFixture& ui) {
+             const Record r = seedRecord();
+             auto* page = new RuletaPage(r.grupo.id, r.grupo.nombreGenerado());
+             ui.navigator->push(page);
+             synctest::spinUntil([page] { return !page->participants().isEmpty(); }, waits::kMs);
+             // More than the restore list shows without scrolling.
+             for (int i = 0; i < 5; ++i)
+                 page->excludeAt(0);
+             return Shown{&ui.window};
+         }},
         {QStringLiteral("coin"),
          [](UiFixture& ui) {
              ui.navigator->push(new CaraCruzPage);
@@ -440,6 +451,24 @@ const QList<QPair<QString, Opener>>& screens() {
 // and the day columns of the attendance grid.
 const QStringList kSideways{QStringLiteral("weekStripScroller"), QStringLiteral("asistenciaGrid")};
 
+// The smallest window the app allows: no screen or dialog may ask for more,
+// or the window grows past the size it was given.
+const QSize kSmallestWindow(800, 600);
+
+// What makes a top-level widget larger than the smallest window, one line
+// each.
+QStringList asksForMore(const QWidget* top) {
+    QStringList faults;
+    for (const auto& [what, asked] :
+         {std::pair{"minimumSizeHint", top->minimumSizeHint()}, std::pair{"minimumSize", top->minimumSize()}})
+        if (asked.width() > kSmallestWindow.width() || asked.height() > kSmallestWindow.height())
+            faults.append(QStringLiteral("%1 asks for a %2 of %3 x %4")
+                              .arg(fitcheck::describe(top), QString::fromLatin1(what))
+                              .arg(asked.width())
+                              .arg(asked.height()));
+    return faults;
+}
+
 } // namespace
 
 class TestScreenSizes : public QObject {
@@ -483,9 +512,17 @@ void TestScreenSizes::fits() {
     if (page && page->widget()->height() > page->viewport()->height())
         fitcheck::save(page->widget(), QStringLiteral("screen-sizes"), name + QStringLiteral("-content"));
     QStringList faults = fitcheck::misfits(&ui.window, kSideways);
+    if (ui.window.size() != size)
+        faults.prepend(QStringLiteral("the window grew from %1 x %2 to %3 x %4")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(ui.window.width())
+                           .arg(ui.window.height()));
+    faults += asksForMore(&ui.window);
     if (shown.dialog) {
         fitcheck::save(shown.dialog, QStringLiteral("screen-sizes"), name + QStringLiteral("-dialog"));
         faults += fitcheck::dialogMisfits(shown.dialog, &ui.window, kSideways);
+        faults += asksForMore(shown.dialog);
     }
     for (QDialog* d : ui.window.findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
         d->deleteLater();

@@ -20,6 +20,7 @@
 #include "widgets/message_bar_host.h"
 #include "widgets/navigator.h"
 #include "widgets/paint_first.h"
+#include "widgets/responsive_row.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -122,32 +123,42 @@ AsistenciaTabView::AsistenciaTabView(QString grupoId, QWidget* parent)
     QPalette hp = header->palette();
     hp.setColor(QPalette::Window, QColor(grey50));
     header->setPalette(hp);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 8, 16, 8);
+    // The month's controls on the left, the legend and the save button on
+    // the right; where the window is too narrow for both side by side, the
+    // right group goes to a second row instead of widening the window.
+    auto* groups = new ResponsiveRow(header);
+    groups->setContentsMargins(12, 8, 16, 8);
+    groups->setHorizontalSpacing(8);
+    groups->setVerticalSpacing(8);
+    groups->setRowAlignment(Qt::AlignVCenter);
+    auto* nav = new QWidget(header);
+    nav->setObjectName(QStringLiteral("asistenciaHeaderMes"));
+    auto* row = new QHBoxLayout(nav);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* prev = new IconButton(QStringLiteral("chevron_left"), 24, QColor(grey800), header);
+    auto* prev = new IconButton(QStringLiteral("chevron_left"), 24, QColor(grey800), nav);
     prev->setObjectName(QStringLiteral("mesAnterior"));
     connect(prev, &QAbstractButton::clicked, this, [this] { cambiarMes(-1); });
     row->addWidget(prev);
-    m_monthLabel = plainLabel(QString(), 17, QFont::Bold, QColor(grey900), header);
+    m_monthLabel = plainLabel(QString(), 17, QFont::Bold, QColor(grey900), nav);
     m_monthLabel->setObjectName(QStringLiteral("mesTitulo"));
     m_monthLabel->setMinimumWidth(150);
     m_monthLabel->setAlignment(Qt::AlignCenter);
     row->addWidget(m_monthLabel);
-    auto* next = new IconButton(QStringLiteral("chevron_right"), 24, QColor(grey800), header);
+    auto* next = new IconButton(QStringLiteral("chevron_right"), 24, QColor(grey800), nav);
     next->setObjectName(QStringLiteral("mesSiguiente"));
     connect(next, &QAbstractButton::clicked, this, [this] { cambiarMes(1); });
     row->addWidget(next);
-    auto* hoy = new QPushButton(QStringLiteral("Ir a Hoy"), header);
+    auto* hoy = new QPushButton(QStringLiteral("Ir a Hoy"), nav);
     hoy->setObjectName(QStringLiteral("irAHoy"));
     hoy->setProperty("variant", QStringLiteral("outlined"));
     hoy->setCursor(Qt::PointingHandCursor);
     connect(hoy, &QPushButton::clicked, this, &AsistenciaTabView::irAHoy);
     row->addWidget(hoy);
     row->addSpacing(16);
-    row->addWidget(new IconLabel(QStringLiteral("swap_horiz"), 20, QColor(grey600), header));
-    row->addWidget(plainLabel(QStringLiteral("Deslizar días:"), 13, QFont::Bold, QColor(grey600), header));
-    m_slider = new QSlider(Qt::Horizontal, header);
+    row->addWidget(new IconLabel(QStringLiteral("swap_horiz"), 20, QColor(grey600), nav));
+    row->addWidget(plainLabel(QStringLiteral("Deslizar días:"), 13, QFont::Bold, QColor(grey600), nav));
+    m_slider = new QSlider(Qt::Horizontal, nav);
     m_slider->setObjectName(QStringLiteral("diasSlider"));
     m_slider->setFixedWidth(140);
     m_slider->setRange(0, kSliderSteps);
@@ -164,6 +175,15 @@ AsistenciaTabView::AsistenciaTabView(QString grupoId, QWidget* parent)
             [this](int value) { moveSlider(double(value) / kSliderSteps); });
     row->addWidget(m_slider);
     row->addStretch(1);
+    groups->addWidget(nav, ResponsiveRow::natural);
+    groups->addStretch();
+    auto* actions = new QWidget(header);
+    actions->setObjectName(QStringLiteral("asistenciaHeaderAcciones"));
+    auto* actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(8);
+    // On a row of its own the group keeps to the right edge.
+    actionRow->addStretch(1);
     const struct {
         EstadoAsistencia estado;
         const char16_t* tip;
@@ -175,19 +195,20 @@ AsistenciaTabView::AsistenciaTabView(QString grupoId, QWidget* parent)
         QColor color = QColor::fromRgba(Logic::colorEstado(e.estado));
         QColor fill = color;
         fill.setAlphaF(0.15);
-        auto* box = new LegendBox(fill, color, letra(e.estado), QString(), QColor(), header);
+        auto* box = new LegendBox(fill, color, letra(e.estado), QString(), QColor(), actions);
         box->setObjectName(QStringLiteral("leyenda") + letra(e.estado));
         box->setToolTip(QString::fromUtf16(e.tip));
-        row->addWidget(box);
+        actionRow->addWidget(box);
     }
-    row->addSpacing(12);
-    m_save = new BusyButton(QStringLiteral("Guardar Asistencias"), header);
+    actionRow->addSpacing(12);
+    m_save = new BusyButton(QStringLiteral("Guardar Asistencias"), actions);
     m_save->setObjectName(QStringLiteral("guardarAsistencias"));
     m_save->setIcon(MaterialIcons::icon(QStringLiteral("save"), 18, Qt::white));
     m_save->setBusyText(QStringLiteral("Guardando..."));
     m_save->setStyleSheet(QStringLiteral("QPushButton { border-radius: 8px; }"));
     connect(m_save, &QPushButton::clicked, this, &AsistenciaTabView::guardarCambios);
-    row->addWidget(m_save);
+    actionRow->addWidget(m_save);
+    groups->addWidget(actions, ResponsiveRow::natural);
     column->addWidget(header);
     column->addWidget(line(content, QColor(grey300)));
 

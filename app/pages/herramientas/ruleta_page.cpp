@@ -118,7 +118,20 @@ RuletaPage::RuletaPage(QString grupoId, QString grupoNombre, QWidget* parent)
     auto* row = new QHBoxLayout(m_content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(buildWheelSection(), 1);
+    // The wheel alone is taller than the smallest window leaves under the
+    // title bar: its section scrolls rather than growing the window.
+    auto* wheelScroll = new QScrollArea(m_content);
+    wheelScroll->setObjectName(QStringLiteral("wheelScroll"));
+    wheelScroll->setFrameShape(QFrame::NoFrame);
+    wheelScroll->setWidgetResizable(true);
+    wheelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    wheelScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    wheelScroll->viewport()->setAutoFillBackground(false);
+    QWidget* section = buildWheelSection();
+    wheelScroll->setWidget(section);
+    // The page's grey shows through, as it did before the section scrolled.
+    section->setAutoFillBackground(false);
+    row->addWidget(wheelScroll, 1);
     row->addWidget(buildSidebar());
     column->addWidget(m_content, 1);
 
