@@ -735,6 +735,11 @@ void TestScreenSizes::longStudentNamesKeepRowsInPlace() {
             QStringLiteral("long-names-%1-%2x%3").arg(list.screen).arg(size.width()).arg(size.height());
         QWidget* root = shown.dialog ? static_cast<QWidget*>(shown.dialog) : &ui.window;
         fitcheck::save(root, QStringLiteral("screen-sizes"), name);
+        for (QScrollArea* area : root->findChildren<QScrollArea*>())
+            if (area->isVisibleTo(root) && area->widget() &&
+                area->widget()->height() > area->viewport()->height() && area->width() > root->width() / 2)
+                fitcheck::save(area->widget(), QStringLiteral("screen-sizes"),
+                               name + QStringLiteral("-content"));
         QStringList faults = shown.dialog ? fitcheck::dialogMisfits(shown.dialog, &ui.window, kSideways)
                                           : fitcheck::misfits(&ui.window, kSideways);
         QStringList names;
@@ -755,7 +760,8 @@ void TestScreenSizes::longStudentNamesKeepRowsInPlace() {
                     if (which >= 1 && which <= 3)
                         ++longShown;
                 } else if (!tip.isEmpty()) {
-                    faults << QStringLiteral("\"%1\", shown whole, has the tooltip \"%2\"").arg(shownName, tip);
+                    faults
+                        << QStringLiteral("\"%1\", shown whole, has the tooltip \"%2\"").arg(shownName, tip);
                 }
             }
         } else {
