@@ -28,9 +28,22 @@ void ElidingLabel::setFullText(const QString& text) {
     updateText();
 }
 
+QString ElidingLabel::oneLine(const QString& text) {
+    QString line = text;
+    for (QChar& c : line)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return line;
+}
+
+QString ElidingLabel::elided(const QFontMetrics& metrics, const QString& text, int width) {
+    return metrics.elidedText(oneLine(text), Qt::ElideRight, qMax(0, width));
+}
+
 QSize ElidingLabel::sizeHint() const {
     const QMargins m = contentsMargins();
-    return {fontMetrics().horizontalAdvance(m_full) + m.left() + m.right() + 2 * margin(),
+    return {fontMetrics().horizontalAdvance(oneLine(m_full)) + m.left() + m.right() + 2 * margin(),
             QLabel::sizeHint().height()};
 }
 
@@ -54,8 +67,8 @@ void ElidingLabel::changeEvent(QEvent* e) {
 
 void ElidingLabel::updateText() {
     const int room = contentsRect().width() - 2 * margin();
-    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, room));
+    const QString shown = elided(fontMetrics(), m_full, room);
     if (shown != text())
         setText(shown);
-    setToolTip(shown != m_full ? AppLabels::plainToolTip(m_full) : QString());
+    setToolTip(shown != oneLine(m_full) ? AppLabels::plainToolTip(m_full) : QString());
 }

@@ -20,6 +20,7 @@
 #include "pages/ajustes/storage_dialog.h"
 #include "pages/ajustes/trimestre_dates_dialog.h"
 #include "pages/asistencia_mensual/asistencia_completa_page.h"
+#include "pages/asistencia_mensual/asistencia_grid_view.h"
 #include "pages/centros/centros_trabajo_page.h"
 #include "pages/centros/escuela_detalle_page.h"
 #include "pages/centros/grupo_detalle_page.h"
@@ -48,6 +49,7 @@
 #include "widgets/eliding_label.h"
 #include "widgets/outlined_dropdown.h"
 #include "widgets/outlined_text_area.h"
+#include "widgets/pill.h"
 
 #include "widgets/confirm_dialog.h"
 
@@ -447,6 +449,164 @@ const QList<QPair<QString, Opener>>& screens() {
     return list;
 }
 
+// The same record with long names, as teachers enter them: two that share
+// their first thirty-odd letters, and one long word without a space.
+const QString kLongWord =
+    QStringLiteral("Xochiquetzalcihuatlmaquiztliyolotzinmaztlitonantzinyohualtepetlicue");
+
+Record seedLongNames() {
+    Record r = seedRecord();
+    const auto rename = [&r](int i, const QString& paterno, const QString& materno, const QString& nombres) {
+        Alumno& a = r.alumnos[i];
+        a.apellidoPaterno = paterno;
+        a.apellidoMaterno = materno.isEmpty() ? std::nullopt : std::optional<QString>(materno);
+        a.nombres = nombres;
+        LocalAlumnoRepository().updateAlumno(a);
+    };
+    rename(1, QStringLiteral("Hernández"), QStringLiteral("de la Concepción Domínguez"),
+           QStringLiteral("María Guadalupe del Carmen Esperanza"));
+    rename(2, QStringLiteral("Hernández"), QStringLiteral("de la Concepción Domínguez"),
+           QStringLiteral("María Fernanda de los Ángeles"));
+    rename(3, kLongWord, QString(), QStringLiteral("Ana"));
+    return r;
+}
+
+// A screen that lists students, opened over a record, and the row controls
+// whose places must not depend on how long the names are.
+struct NameList {
+    QString screen;
+    std::function<Shown(UiFixture&, const Record&)> open;
+    QStringList controls;
+};
+
+Shown openTrimestreGrades(UiFixture& ui, const Record& r, bool dialog) {
+    TrimestrePage* page = openTrimestre(ui, r.grupo);
+    if (auto* expandir = page->findChild<QWidget*>(QStringLiteral("expandirActividadButton")))
+        click(expandir);
+    settle();
+    if (!dialog)
+        return {&ui.window};
+    QList<Pill*> boxes = page->findChildren<Pill*>(QStringLiteral("gradeBox"));
+    for (Pill* box : boxes)
+        if (box->isVisibleTo(page) &&
+            box->parentWidget()->findChild<ElidingLabel*>()->fullText() == r.alumnos.at(3).nombreCompleto())
+            click(box);
+    settle();
+    return {&ui.window, topDialog<QDialog>()};
+}
+
+const QList<NameList>& nameLists() {
+    static const QList<NameList> list{
+        {QStringLiteral("roll-call"),
+         [](UiFixture& ui, const Record&) {
+             QuickRollCallDialog* d = openDashboard(ui)->showTomarAsistenciaModal();
+             return Shown{&ui.window, d};
+         },
+         {QStringLiteral("estadoChip")}},
+        {QStringLiteral("group-panel"),
+         [](UiFixture& ui, const Record& r) {
+             openCentros(ui, r, Panel::grupo);
+             return Shown{&ui.window};
+         },
+         {QStringLiteral("editarAlumnoButton"), QStringLiteral("bajaAlumnoButton")}},
+        {QStringLiteral("attendance-grid"),
+         [](UiFixture& ui, const Record& r) {
+             AppStores::current().alumnos().loadAlumnos(r.grupo.id);
+             ui.navigator->push(new AsistenciaCompletaPage(r.grupo.id, r.grupo.nombreGenerado()));
+             return Shown{&ui.window};
+         },
+         {QStringLiteral("asistenciaGrid")}},
+        {QStringLiteral("trimester-activities"),
+         [](UiFixture& ui, const Record& r) { return openTrimestreGrades(ui, r, false); },
+         {QStringLiteral("gradeBox")}},
+        {QStringLiteral("grade-dialog"),
+         [](UiFixture& ui, const Record& r) { return openTrimestreGrades(ui, r, true); },
+         {QStringLiteral("calificacionField")}},
+        {QStringLiteral("trimester-grades"),
+         [](UiFixture& ui, const Record& r) {
+             TrimestrePage* page = openTrimestre(ui, r.grupo);
+             click(page->findChild<TrimestreTabButton*>(QStringLiteral("tab2")));
+             return Shown{&ui.window};
+         },
+         {QStringLiteral("campoChip")}},
+        {QStringLiteral("team-maker"),
+         [](UiFixture& ui, const Record& r) {
+             auto* page = new EquiposPage(r.grupo.id, r.grupo.nombreGenerado());
+             ui.navigator->push(page);
+             settle();
+             page->choose(4);
+             page->generateTeams();
+             page->fadeAnimation()->setCurrentTime(page->fadeAnimation()->duration());
+             return Shown{&ui.window};
+         },
+         {QStringLiteral("teamCard"), QStringLiteral("memberName")}},
+        {QStringLiteral("wheel"),
+         [](UiFixture& ui, const Record& r) {
+             auto* page = new RuletaPage(r.grupo.id, r.grupo.nombreGenerado());
+             ui.navigator->push(page);
+             synctest::spinUntil([page] { return !page->participants().isEmpty(); }, waits::kMs);
+             // The long word off the wheel, into the excluded list.
+             for (int i = 0; i < page->participants().size(); ++i)
+                 if (page->participants().at(i).id == r.alumnos.at(3).id)
+                     page->excludeAt(i);
+             settle();
+             return Shown{&ui.window};
+         },
+         {QStringLiteral("excludeButton"), QStringLiteral("restaurarChip")}},
+    };
+    return list;
+}
+
+// Where each control of those names stands, left edge and width in the
+// window, in the order found.
+QStringList placesOf(QWidget* root, const QStringList& controls) {
+    QStringList out;
+    for (const QString& name : controls) {
+        for (QWidget* w : root->findChildren<QWidget*>(name))
+            if (w->isVisibleTo(root))
+                out << QStringLiteral("%1 at x %2, %3 wide")
+                           .arg(name)
+                           .arg(w->mapTo(root, QPoint(0, 0)).x())
+                           .arg(w->width());
+    }
+    out.removeDuplicates();
+    out.sort();
+    return out;
+}
+
+// Every name of `names` shown in a label under `root`: shown whole when it
+// fits the label's real width, else cut with an ellipsis to that width and
+// whole in a plain tooltip. Returns the faults and counts the names shown.
+QStringList nameFaults(QWidget* root, const QStringList& names, int* shown) {
+    QStringList faults;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(root))
+            continue;
+        auto* eliding = qobject_cast<ElidingLabel*>(label);
+        const QString full = eliding ? eliding->fullText() : label->text();
+        if (!names.contains(full))
+            continue;
+        ++*shown;
+        const int room = label->contentsRect().width();
+        const QFontMetrics fm(label->font());
+        if (fm.horizontalAdvance(label->text()) > room)
+            faults << QStringLiteral("\"%1\" needs %2 px in a label %3 wide")
+                          .arg(label->text())
+                          .arg(fm.horizontalAdvance(label->text()))
+                          .arg(room);
+        if (fm.horizontalAdvance(full) <= room) {
+            if (!label->toolTip().isEmpty())
+                faults << QStringLiteral("\"%1\", shown whole, has a tooltip").arg(full);
+            continue;
+        }
+        if (!label->text().endsWith(QChar(0x2026)) || !full.startsWith(label->text().chopped(1)))
+            faults << QStringLiteral("\"%1\" is shown as \"%2\"").arg(full, label->text());
+        if (shownToolTip(label) != full)
+            faults << QStringLiteral("\"%1\" has the tooltip \"%2\"").arg(full, shownToolTip(label));
+    }
+    return faults;
+}
+
 // Where a Part asks for sideways scrolling: the week strip of the dashboard
 // and the day columns of the attendance grid.
 const QStringList kSideways{QStringLiteral("weekStripScroller"), QStringLiteral("asistenciaGrid")};
@@ -479,6 +639,8 @@ private Q_SLOTS:
     void fits();
     void longSchoolNameIsCut_data();
     void longSchoolNameIsCut();
+    void longStudentNamesKeepRowsInPlace_data();
+    void longStudentNamesKeepRowsInPlace();
 };
 
 void TestScreenSizes::fits_data() {
@@ -568,6 +730,89 @@ void TestScreenSizes::longSchoolNameIsCut() {
     QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
     QVERIFY(kLongSchool.startsWith(shown.chopped(1)));
     QCOMPARE(shownToolTip(holder), kLongSchool);
+}
+
+// In every list of students a long name is cut to the width its row leaves
+// it and shown whole in its tooltip, and the rows' controls stand where they
+// stand with short names; nothing scrolls sideways but what is meant to.
+void TestScreenSizes::longStudentNamesKeepRowsInPlace_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QSize>("size");
+    for (QSize size : {QSize(800, 600), QSize(1100, 850)})
+        for (int i = 0; i < nameLists().size(); ++i)
+            QTest::addRow("%s %dx%d", qPrintable(nameLists().at(i).screen), size.width(), size.height())
+                << i << size;
+}
+
+void TestScreenSizes::longStudentNamesKeepRowsInPlace() {
+    QFETCH(int, index);
+    QFETCH(QSize, size);
+    const NameList& list = nameLists().at(index);
+    const auto showing = [&](bool longNames,
+                             const std::function<void(UiFixture&, const Record&, const Shown&)>& look) {
+        UiFixture ui(size);
+        pinToday(kToday);
+        const Record r = longNames ? seedLongNames() : seedRecord();
+        const Shown shown = list.open(ui, r);
+        settle();
+        wait(50);
+        look(ui, r, shown);
+        for (QDialog* d : ui.window.findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+            d->deleteLater();
+        settle();
+    };
+    QStringList shortPlaces;
+    showing(false, [&](UiFixture& ui, const Record&, const Shown& shown) {
+        shortPlaces =
+            placesOf(shown.dialog ? static_cast<QWidget*>(shown.dialog) : &ui.window, list.controls);
+    });
+    QVERIFY(!shortPlaces.isEmpty());
+    showing(true, [&](UiFixture& ui, const Record& r, const Shown& shown) {
+        const QString name =
+            QStringLiteral("long-names-%1-%2x%3").arg(list.screen).arg(size.width()).arg(size.height());
+        QWidget* root = shown.dialog ? static_cast<QWidget*>(shown.dialog) : &ui.window;
+        fitcheck::save(root, QStringLiteral("screen-sizes"), name);
+        for (QScrollArea* area : root->findChildren<QScrollArea*>())
+            if (area->isVisibleTo(root) && area->widget() &&
+                area->widget()->height() > area->viewport()->height() && area->width() > root->width() / 2)
+                fitcheck::save(area->widget(), QStringLiteral("screen-sizes"),
+                               name + QStringLiteral("-content"));
+        QStringList faults = shown.dialog ? fitcheck::dialogMisfits(shown.dialog, &ui.window, kSideways)
+                                          : fitcheck::misfits(&ui.window, kSideways);
+        QStringList names;
+        for (const Alumno& a : r.alumnos)
+            names << a.nombreCompleto();
+        // How many of the long names show, and the faults of every name.
+        int longShown = 0;
+        if (auto* grid = ui.window.findChild<AsistenciaGridView*>()) {
+            // The grid paints its names; each cut one shows whole under the pointer.
+            for (int row = 0; row < r.alumnos.size(); ++row) {
+                const QPoint onName(150, grid->cellRect(row, 0).center().y());
+                const QString tip = grid->toolTipAt(onName);
+                const QString shownName = grid->shownName(row);
+                if (shownName.endsWith(QChar(0x2026))) {
+                    if (!names.contains(tip) || !tip.startsWith(shownName.chopped(1)))
+                        faults << QStringLiteral("\"%1\" has the tooltip \"%2\"").arg(shownName, tip);
+                    const qsizetype which = names.indexOf(tip);
+                    if (which >= 1 && which <= 3)
+                        ++longShown;
+                } else if (!tip.isEmpty()) {
+                    faults
+                        << QStringLiteral("\"%1\", shown whole, has the tooltip \"%2\"").arg(shownName, tip);
+                }
+            }
+        } else {
+            int all = 0;
+            faults += nameFaults(root, names, &all);
+            nameFaults(root, names.mid(1, 3), &longShown);
+        }
+        QVERIFY2(longShown > 0, "no long name is shown");
+        const QStringList longPlaces = placesOf(root, list.controls);
+        if (longPlaces != shortPlaces)
+            faults << QStringLiteral("with short names:\n  ") + shortPlaces.join(QStringLiteral("\n  ")) +
+                          QStringLiteral("\nwith long names:\n  ") + longPlaces.join(QStringLiteral("\n  "));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    });
 }
 
 QTEST_MAIN(TestScreenSizes)

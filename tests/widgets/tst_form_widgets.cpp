@@ -381,6 +381,66 @@ private slots:
 
     // The notes field: two lines tall, any number of lines (scrolling
     // past two), Enter a new line, Tab on to the next field.
+    // A student's row: avatar, name, chip. However long the name, and at
+    // whatever width the row gets, the name is cut to the room the row
+    // leaves it, on one line, whole in its tooltip while cut and without
+    // one while whole, and the chip stays at the row's right edge.
+    void nameRowKeepsItsChipInPlace_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("long, with spaces")
+            << QStringLiteral("Hernández de la Concepción Domínguez María Guadalupe del Carmen Esperanza");
+        QTest::newRow("one long word")
+            << QStringLiteral("Xochiquetzalcihuatlmaquiztliyolotzinmaztlitonantzinyohualtepetlicue");
+        QTest::newRow("short") << QStringLiteral("Kú Luis Ángel");
+        QTest::newRow("with a line break") << QStringLiteral("Kú Luis\nÁngel");
+        QTest::newRow("long, with a tab and a line break") << QStringLiteral(
+            "Hernández\tde la Concepción Domínguez\r\nMaría Guadalupe del Carmen Esperanza");
+    }
+    void nameRowKeepsItsChipInPlace() {
+        QFETCH(QString, name);
+        QString oneLine = name;
+        oneLine.replace(QStringLiteral("\r\n"), QStringLiteral("  "));
+        oneLine.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        auto* avatar = new QWidget(&row);
+        avatar->setFixedSize(36, 36);
+        layout->addWidget(avatar);
+        auto* label = new ElidingLabel(name, 14, QFont::Medium, QColor(Qt::black), &row);
+        layout->addWidget(label, 1);
+        auto* chip = new QWidget(&row);
+        chip->setFixedSize(44, 34);
+        layout->addWidget(chip);
+        row.resize(500, 48);
+        activate(&row);
+        const QFontMetrics fm(label->font());
+        const int oneLineHeight =
+            ElidingLabel(QStringLiteral("Kú"), 14, QFont::Medium, QColor(Qt::black)).sizeHint().height();
+        for (int width : {500, 260, 720, 140}) {
+            row.resize(width, 48);
+            QCoreApplication::processEvents();
+            const QString at = QStringLiteral("at %1: \"%2\"").arg(width).arg(label->text());
+            QVERIFY2(row.minimumSizeHint().width() <= 140, qPrintable(at));
+            QCOMPARE(chip->x(), width - chip->width());
+            QCOMPARE(label->sizeHint().height(), oneLineHeight);
+            QVERIFY2(!label->text().contains(QLatin1Char('\n')), qPrintable(at));
+            const int room = label->contentsRect().width();
+            QVERIFY2(fm.horizontalAdvance(label->text()) <= room, qPrintable(at));
+            if (fm.horizontalAdvance(oneLine) <= room) {
+                QCOMPARE(label->text(), oneLine);
+                QVERIFY2(label->toolTip().isEmpty(), qPrintable(at));
+                QVERIFY(!label->isElided());
+            } else {
+                QVERIFY2(label->text().endsWith(QChar(0x2026)), qPrintable(at));
+                QVERIFY2(oneLine.startsWith(label->text().chopped(1)), qPrintable(at));
+                QCOMPARE(screentest::shownToolTip(label), name);
+                QVERIFY(label->isElided());
+            }
+        }
+    }
+
     void textAreaTakesSeveralLines() {
         QWidget form;
         auto* column = new QVBoxLayout(&form);

@@ -3,6 +3,7 @@
 #include "pages/asistencia_mensual/asistencia_grid_model.h"
 #include "pages/asistencia_mensual/asistencia_mensual_logic.h"
 #include "widgets/app_look.h"
+#include "widgets/eliding_label.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
 
@@ -24,6 +25,14 @@ constexpr int kCell = Logic::cellWidth;
 constexpr int kRow = Logic::rowHeight;
 constexpr int kHeader = Logic::headerHeight;
 constexpr int kStudents = Logic::studentColumnWidth;
+// Where a student's name stands in its row: after the row number, clear of
+// the column's right border.
+constexpr int kNameLeft = 16 + 32 + 8;
+constexpr int kNameWidth = kStudents - kNameLeft - 12;
+
+QFont nameFont() {
+    return AppFonts::font(14, QFont::Normal);
+}
 
 } // namespace
 
@@ -158,7 +167,20 @@ std::pair<int, int> AsistenciaGridView::cellAt(const QPoint& pos) const {
     return {row, column};
 }
 
+QString AsistenciaGridView::shownName(int row) const {
+    return ElidingLabel::elided(QFontMetrics(nameFont()), m_model->alumnoAt(row).nombreCompleto(),
+                                kNameWidth);
+}
+
 QString AsistenciaGridView::toolTipAt(const QPoint& pos) const {
+    if (pos.x() >= 0 && pos.x() < kStudents && pos.y() >= kHeader) {
+        // A name cut to its column shows whole under the pointer.
+        const int row = (pos.y() - kHeader + verticalScrollBar()->value()) / kRow;
+        if (row >= m_model->rowCount())
+            return {};
+        const QString full = m_model->alumnoAt(row).nombreCompleto();
+        return shownName(row) != ElidingLabel::oneLine(full) ? full : QString();
+    }
     const auto [row, column] = cellAt(pos);
     if (column < 0)
         return {};
@@ -304,10 +326,8 @@ void AsistenciaGridView::paintEvent(QPaintEvent*) {
         p.drawText(QRect(16, y, 32, kRow), Qt::AlignVCenter | Qt::AlignLeft, QString::number(row + 1));
         p.setFont(normal);
         p.setPen(QColor(0xFF212121));
-        const QRect nameRect(16 + 32 + 8, y, kStudents - 16 - 32 - 8 - 12, kRow);
-        const QString name = p.fontMetrics().elidedText(m_model->alumnoAt(row).nombreCompleto(), Qt::ElideRight,
-                                                        nameRect.width());
-        p.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, name);
+        const QRect nameRect(kNameLeft, y, kNameWidth, kRow);
+        p.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, shownName(row));
         p.setPen(QPen(line, 1));
         p.drawLine(QPointF(0, y + kRow - 0.5), QPointF(kStudents, y + kRow - 0.5));
     }

@@ -29,6 +29,9 @@ public:
     QRect headerRect(int column) const;
     // The tooltip at a viewport point ("" for none).
     QString toolTipAt(const QPoint& pos) const;
+    // What the student column shows of that row's name: on one line, cut
+    // with an ellipsis when it does not fit.
+    QString shownName(int row) const;
     // Whether taps are taken (not while a save runs).
     void setTapsEnabled(bool enabled) { m_tapsEnabled = enabled; }
 

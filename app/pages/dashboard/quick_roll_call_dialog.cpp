@@ -10,6 +10,7 @@
 #include "widgets/app_look.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_keys.h"
+#include "widgets/eliding_label.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
@@ -146,8 +147,11 @@ QuickRollCallDialog::QuickRollCallDialog(const Grupo& grupo, const QDate& day, c
         layout->setContentsMargins(0, 4, 0, 4);
         layout->setSpacing(12);
         layout->addWidget(new StudentAvatar(
-            cell.data(RollCallModel::femeninoRole).toBool() ? QStringLiteral("femenino") : QString(), 36, row));
-        QLabel* name = DashboardLook::label(cell.data().toString(), 14, QFont::Medium, QColor(grey900), row);
+            cell.data(RollCallModel::femeninoRole).toBool() ? QStringLiteral("femenino") : QString(), 36,
+            row));
+        // Cut at the width the row leaves it, so that every chip stays at the
+        // row's right edge however long a name is.
+        auto* name = new ElidingLabel(cell.data().toString(), 14, QFont::Medium, QColor(grey900), row);
         name->setObjectName(QStringLiteral("rollCallName"));
         layout->addWidget(name, 1);
         auto* chip = new EstadoChip(m_model->estado(r), row);

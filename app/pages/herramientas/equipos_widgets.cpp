@@ -2,6 +2,7 @@
 
 #include "pages/herramientas/herramientas_look.h"
 #include "widgets/app_look.h"
+#include "widgets/eliding_label.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
 #include "widgets/student_avatar.h"
@@ -89,8 +90,7 @@ constexpr int kRadius = 16;
 TeamCard::TeamCard(int index, const QString& name, const QList<Alumno>& members, const QColor& color,
                    QWidget* parent)
     : QWidget(parent)
-    , m_color(color)
-    , m_fullName(name) {
+    , m_color(color) {
     setObjectName(QStringLiteral("teamCard"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
@@ -112,10 +112,11 @@ TeamCard::TeamCard(int index, const QString& name, const QList<Alumno>& members,
     row->addWidget(number);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = HerramientasLook::label(name, 15, QFont::Bold, color, header, QStringLiteral("teamName"));
-    m_name->setMinimumWidth(20);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(m_name);
+    auto* teamName = new ElidingLabel(name, 15, QFont::Bold, color, header);
+    teamName->setObjectName(QStringLiteral("teamName"));
+    teamName->setMinimumWidth(20);
+    teamName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(teamName);
     texts->addWidget(HerramientasLook::label(QStringLiteral("%1 integrantes").arg(members.size()), 12,
                                              QFont::Normal, QColor::fromRgba(grey500), header,
                                              QStringLiteral("teamCount")));
@@ -140,27 +141,15 @@ TeamCard::TeamCard(int index, const QString& name, const QList<Alumno>& members,
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(8);
         l->addWidget(new StudentAvatar(a.genero, 24, line));
-        auto* n = HerramientasLook::label(a.nombreCompleto(), 13, QFont::Normal, QColor::fromRgba(0xFF212121),
-                                          line, QStringLiteral("memberName"));
+        auto* n = new ElidingLabel(a.nombreCompleto(), 13, QFont::Normal, QColor::fromRgba(0xFF212121), line);
+        n->setObjectName(QStringLiteral("memberName"));
         n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        n->setToolTip(AppLabels::plainToolTip(a.nombreCompleto()));
-        n->setProperty("fullText", a.nombreCompleto());
         l->addWidget(n, 1);
         rows->addWidget(line);
     }
     rows->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
-}
-
-void TeamCard::resizeEvent(QResizeEvent*) {
-    // Names too long for the card end in an ellipsis.
-    const QFontMetrics nameMetrics(m_name->font());
-    m_name->setText(nameMetrics.elidedText(m_fullName, Qt::ElideRight, qMax(20, width() - 80)));
-    for (QLabel* n : findChildren<QLabel*>(QStringLiteral("memberName"))) {
-        const QString full = n->property("fullText").toString();
-        n->setText(QFontMetrics(n->font()).elidedText(full, Qt::ElideRight, qMax(20, width() - 70)));
-    }
 }
 
 void TeamCard::paintEvent(QPaintEvent*) {

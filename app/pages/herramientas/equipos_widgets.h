@@ -58,12 +58,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
 
 private:
     QColor m_color;
-    QLabel* m_name;
-    QString m_fullName;
 };
 
 // Lays the cards out in a fixed number of columns, 16 apart, each card

@@ -10,6 +10,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_look.h"
 #include "widgets/app_theme.h"
+#include "widgets/eliding_label.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
@@ -60,27 +61,6 @@ private:
     QColor m_color;
 };
 
-// A label that cuts its text with an ellipsis to the width it gets.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString& text, QWidget* parent)
-        : QLabel(parent)
-        , m_full(text) {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(AppLabels::plainToolTip(text));
-        setProperty("fullText", text);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-        QLabel::resizeEvent(e);
-    }
-
-private:
-    QString m_full;
-};
 } // namespace
 
 RuletaPage::RuletaPage(QString grupoId, QString grupoNombre, QWidget* parent)
@@ -417,8 +397,9 @@ void RuletaPage::rebuildParticipants() {
         line->setContentsMargins(10, 0, 4, 0);
         line->setSpacing(10);
         line->addWidget(new Dot(RuletaLogic::segmentColor(i, accent), row));
-        auto* name = new ElidedLabel(a.nombreCompleto(), row);
+        auto* name = new ElidingLabel(a.nombreCompleto(), row);
         name->setObjectName(QStringLiteral("participantName"));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setFont(AppFonts::font(13, isWinner ? QFont::Bold : QFont::Normal));
         name->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                 .arg(css(isWinner ? accent : QColor::fromRgba(0xFF212121))));
@@ -450,8 +431,9 @@ void RuletaPage::rebuildExcluded() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 0, 12, 0);
         line->setSpacing(8);
-        auto* name = new ElidedLabel(a.nombreCompleto(), row);
+        auto* name = new ElidingLabel(a.nombreCompleto(), row);
         name->setObjectName(QStringLiteral("excludedName"));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         QFont font = AppFonts::font(13);
         font.setStrikeOut(true);
         name->setFont(font);

@@ -2,6 +2,7 @@
 
 #include "pages/herramientas/herramientas_look.h"
 #include "widgets/app_look.h"
+#include "widgets/eliding_label.h"
 #include "widgets/material_icons.h"
 
 #include <QPainter>
@@ -15,6 +16,14 @@ constexpr int kBoxHeight = 46;
 
 QFont bannerFont() {
     return AppFonts::font(20, QFont::Bold);
+}
+
+// What the box shows of `text` in a banner `width` wide: on one line, cut
+// in the middle when it does not fit, so that the closing "!" stays.
+QString shownText(const QString& text, int width) {
+    const QFontMetricsF metrics(bannerFont());
+    const qreal room = qMax<qreal>(40, width - 2 * kPadding - kIconSize - kGap - 2);
+    return metrics.elidedText(ElidingLabel::oneLine(text), Qt::ElideMiddle, room);
 }
 } // namespace
 
@@ -47,7 +56,18 @@ void WinnerBanner::setName(const std::optional<QString>& name) {
     m_progress = 0.0;
     m_fade->stop();
     m_fade->start();
+    updateToolTip();
     update();
+}
+
+void WinnerBanner::resizeEvent(QResizeEvent*) {
+    updateToolTip();
+}
+
+void WinnerBanner::updateToolTip() {
+    // The whole name under the pointer while the box cuts it.
+    const bool cut = !m_text.isEmpty() && shownText(m_text, width()) != ElidingLabel::oneLine(m_text);
+    setToolTip(cut ? AppLabels::plainToolTip(m_text.mid(1, m_text.size() - 2)) : QString());
 }
 
 QSize WinnerBanner::sizeHint() const {
@@ -70,8 +90,7 @@ void WinnerBanner::paintBox(QPainter& p, const QString& text, qreal opacity) con
     const QColor accent = HerramientasLook::primary();
     const QFont font = bannerFont();
     const QFontMetricsF metrics(font);
-    const qreal maxText = qMax<qreal>(40, width() - 2 * kPadding - kIconSize - kGap - 2);
-    const QString shown = metrics.elidedText(text, Qt::ElideMiddle, maxText);
+    const QString shown = shownText(text, width());
     const qreal boxWidth = 2 * kPadding + kIconSize + kGap + metrics.horizontalAdvance(shown);
     const QRectF box((width() - boxWidth) / 2, (height() - kBoxHeight) / 2.0, boxWidth, kBoxHeight);
     p.save();

@@ -28,8 +28,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
+    void updateToolTip();
     void paintBox(QPainter& p, const QString& text, qreal opacity) const;
 
     QString m_text;

@@ -7,6 +7,7 @@
 #include "utils/promedios.h"
 #include "widgets/app_look.h"
 #include "widgets/card.h"
+#include "widgets/eliding_label.h"
 #include "widgets/icon_button.h"
 #include "widgets/material_colors.h"
 #include "widgets/material_icons.h"
@@ -81,7 +82,7 @@ ActividadRow::ActividadRow(const Evidencia& evidencia, const RasgoEvaluacion& ra
     date->setFontSize(12);
     date->setPadding(8, 3);
     row->addWidget(date, 0, Qt::AlignVCenter);
-    auto* name = new ElidedLabel(evidencia.nombre, 15, QFont::Bold, QColor(grey900), m_header);
+    auto* name = new ElidingLabel(evidencia.nombre, 15, QFont::Bold, QColor(grey900), m_header);
     name->setObjectName(QStringLiteral("actividadNombre"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name->setMinimumWidth(80);
@@ -190,7 +191,7 @@ void ActividadRow::buildGradeTable() {
         row->setContentsMargins(0, 6, 0, 6);
         row->setSpacing(12);
         row->addWidget(new StudentAvatar(alumno.genero, 32, line), 0, Qt::AlignVCenter);
-        auto* name = new ElidedLabel(alumno.nombreCompleto(), 14, QFont::Normal, QColor(grey900), line);
+        auto* name = new ElidingLabel(alumno.nombreCompleto(), 14, QFont::Normal, QColor(grey900), line);
         name->setObjectName(QStringLiteral("gradeAlumno"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(name, 1, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "pages/trimestre/trimestre_look.h"
 #include "utils/promedios.h"
+#include "widgets/eliding_label.h"
 #include "widgets/material_colors.h"
 #include "widgets/outlined_text_field.h"
 
@@ -17,9 +18,11 @@ CalificacionDialog::CalificacionDialog(const QString& alumno, const QString& act
     : FormDialog(QStringLiteral("edit_note"), QColor::fromRgba(0xFF7E1530), QStringLiteral("Registrar Calificación"),
                  QStringLiteral("Guardar"), QColor::fromRgba(0xFF7E1530), parent) {
     setObjectName(QStringLiteral("calificacionDialog"));
-    QLabel* nombre = Look::label(alumno, 16, QFont::Bold, QColor(grey900), this);
+    // One line, cut to the dialog's width: a long name without a space to
+    // break at would otherwise widen the dialog past the window.
+    auto* nombre = new ElidingLabel(alumno, 16, QFont::Bold, QColor(grey900), this);
     nombre->setObjectName(QStringLiteral("calificacionAlumno"));
-    nombre->setWordWrap(true);
+    nombre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     content()->addWidget(nombre);
     QLabel* act = Look::label(QStringLiteral("Actividad: ") + actividad, 14, QFont::Normal, QColor(grey600), this);
     act->setObjectName(QStringLiteral("calificacionActividad"));

@@ -4,11 +4,12 @@
 #include "providers/campos_formativos.h"
 #include "utils/promedios.h"
 #include "widgets/app_look.h"
+#include "widgets/eliding_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/material_colors.h"
 
-#include <QHBoxLayout>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -111,7 +112,8 @@ void CalificacionesTab::set(const CalificacionesState& state) {
                                      rowWidget);
         number->setFixedWidth(28);
         row->addWidget(number, 0, Qt::AlignVCenter);
-        auto* name = new ElidedLabel(state.alumnos.at(i).nombreCompleto(), 14, QFont::Bold, QColor(grey900), rowWidget);
+        auto* name = new ElidingLabel(state.alumnos.at(i).nombreCompleto(), 14, QFont::Bold, QColor(grey900),
+                                      rowWidget);
         name->setObjectName(QStringLiteral("promedioAlumnoNombre"));
         name->setMinimumWidth(120);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

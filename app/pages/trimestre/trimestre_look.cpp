@@ -8,13 +8,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QHBoxLayout>
 
 using namespace MaterialColors;
 
@@ -151,31 +151,6 @@ void TappableCard::mouseReleaseEvent(QMouseEvent* e) {
         return;
     }
     Card::mouseReleaseEvent(e);
-}
-
-ElidedLabel::ElidedLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
-                         QWidget* parent)
-    : QWidget(parent), m_text(text), m_color(color) {
-    setFont(AppFonts::font(pixelSize, weight));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setToolTip(AppLabels::plainToolTip(text));
-}
-
-QSize ElidedLabel::sizeHint() const {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(m_text), fm.height()};
-}
-
-QSize ElidedLabel::minimumSizeHint() const {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(QStringLiteral("…")) * 3, fm.height()};
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setPen(m_color);
-    const QFontMetrics fm(font());
-    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(m_text, Qt::ElideRight, width()));
 }
 
 ProgressStrip::ProgressStrip(std::optional<double> fraction, const QColor& color, int height, QWidget* parent)

@@ -86,25 +86,6 @@ private:
     bool m_pressed = false;
 };
 
-// A one-line plain-text label that cuts its text with an ellipsis when it
-// does not fit; text() keeps the whole text.
-class ElidedLabel : public QWidget {
-    Q_OBJECT
-public:
-    ElidedLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
-                QWidget* parent = nullptr);
-    QString text() const { return m_text; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString m_text;
-    QColor m_color;
-};
-
 // A rounded bar filled to a fraction (0..1); none draws the empty track.
 class ProgressStrip : public QWidget {
     Q_OBJECT

@@ -133,12 +133,14 @@ private Q_SLOTS:
         }
     }
 
-    // A member's name with markup in it shows in its tooltip as written.
+    // A member's name with markup in it, too long for its card, shows whole
+    // in its tooltip as written; the names that fit have none.
     void tooltipsShowNamesAsWritten() {
         UiFixture ui;
         pinRandom();
         QList<Alumno> alumnos = makeAlumnos(kGrupo, 4);
-        alumnos[2].nombres = QStringLiteral("<b>Ana</b> & <Luz>");
+        alumnos[2].nombres = QStringLiteral("<b>Ana</b> & <Luz> María Guadalupe del Carmen Esperanza de la "
+                                            "Concepción Villanueva");
         saveAlumnos(alumnos);
         auto* page = new EquiposPage(kGrupo, QStringLiteral("2º A"));
         ui.navigator->push(page);
@@ -152,6 +154,7 @@ private Q_SLOTS:
         for (QLabel* name : names)
             shown << screentest::shownToolTip(name);
         QVERIFY(shown.contains(alumnos.at(2).nombreCompleto()));
+        QCOMPARE(shown.count(QString()), 3);
     }
 
     void switchingModeClearsTheNumber() {

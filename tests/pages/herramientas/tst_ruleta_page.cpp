@@ -112,17 +112,20 @@ private Q_SLOTS:
         QVERIFY(!page->isSpinning());
     }
 
-    // A name with markup in it shows in its tooltip as written, on the
-    // wheel's list and in the excluded list.
+    // A name with markup in it, too long for its row, shows whole in its
+    // tooltip as written, on the wheel's list and in the excluded list; the
+    // names that fit have none.
     void tooltipsShowNamesAsWritten() {
         UiFixture ui;
         QList<Alumno> alumnos = makeAlumnos(kGrupo, 2);
-        alumnos[0].nombres = QStringLiteral("<b>Ana</b>");
+        alumnos[0].nombres = QStringLiteral("<b>Ana</b> María Guadalupe del Carmen Esperanza");
         RuletaPage* page = openRuleta(ui, alumnos);
         const QList<QLabel*> names = visibleChildren<QLabel>(page, QStringLiteral("participantName"));
         QCOMPARE(names.size(), 2);
+        QStringList tips;
         for (QLabel* name : names)
-            QCOMPARE(screentest::shownToolTip(name), name->property("fullText").toString());
+            tips << screentest::shownToolTip(name);
+        QCOMPARE(tips, (QStringList{alumnos.at(0).nombreCompleto(), QString()}));
         page->excludeAt(0);
         settle();
         QLabel* excluded = child<QLabel>(page, QStringLiteral("excludedName"));

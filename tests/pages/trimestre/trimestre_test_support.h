@@ -29,6 +29,7 @@
 #include "services/platform.h"
 #include "widgets/app_look.h"
 #include "widgets/app_theme.h"
+#include "widgets/eliding_label.h"
 #include "widgets/message_bar_host.h"
 #include "widgets/pill.h"
 
@@ -44,13 +45,13 @@
 
 namespace tritest {
 
-using screentest::installLook;
-using screentest::pinToday;
-using screentest::newId;
 using screentest::addAlumno;
-using screentest::saveMarks;
-using screentest::mark;
 using screentest::click;
+using screentest::installLook;
+using screentest::mark;
+using screentest::newId;
+using screentest::pinToday;
+using screentest::saveMarks;
 
 inline const QString kLenguajes = QStringLiteral("Lenguajes");
 inline const QString kSaberes = QStringLiteral("Saberes y Pensamiento Científico");
@@ -132,22 +133,22 @@ inline QWidget* campoCard(QWidget* root, const QString& cardName, const QString&
 inline QString text(QWidget* root, const QString& objectName) {
     if (auto* label = child<QLabel>(root, objectName))
         return label->text();
+    if (auto* elided = child<ElidingLabel>(root, objectName))
+        return elided->fullText();
     if (auto* pill = child<Pill>(root, objectName))
         return pill->text();
-    if (auto* elided = child<ElidedLabel>(root, objectName))
-        return elided->text();
     return {};
 }
 
 inline QStringList texts(QWidget* root, const QString& objectName) {
     QStringList out;
     for (QWidget* w : all(root, objectName)) {
-        if (auto* label = qobject_cast<QLabel*>(w))
+        if (auto* elided = qobject_cast<ElidingLabel*>(w))
+            out << elided->fullText();
+        else if (auto* label = qobject_cast<QLabel*>(w))
             out << label->text();
         else if (auto* pill = qobject_cast<Pill*>(w))
             out << pill->text();
-        else if (auto* elided = qobject_cast<ElidedLabel*>(w))
-            out << elided->text();
     }
     return out;
 }

@@ -516,29 +516,40 @@ private slots:
                               QStringLiteral("0 alumnos")}));
     }
 
-    // Names from the record show in their tooltips as they were written.
+    // Names from the record that do not fit show whole in their tooltips,
+    // as they were written; names shown whole have none.
     void tooltipsShowNamesAsWritten() {
         UiFixture ui;
         pinToday(kToday);
         Fixture f;
-        const Alumno marcado = addAlumno(f.grupo, QStringLiteral("<b>Cruz</b>"),
+        const QString tail =
+            QStringLiteral(" de la Concepción Hernández Domínguez del Carmen Villanueva y Santa "
+                           "María de los Ángeles Esperanza");
+        const Alumno marcado = addAlumno(f.grupo, QStringLiteral("<b>Cruz</b>") + tail,
                                          QStringLiteral("<i>Ana</i> & Luz"), QStringLiteral("Femenino"));
-        addEvidencia(f.grupo, f.rasgos.at(0), QStringLiteral("<u>Tarea</u> <2>"), QDate(2025, 3, 6), 2);
+        const QString tarea = QStringLiteral("<u>Tarea</u> <2>") + tail + tail;
+        addEvidencia(f.grupo, f.rasgos.at(0), tarea, QDate(2025, 3, 6), 2);
         TrimestrePage* page = openTrimestre(ui, f.grupo, 2);
         expand(page, f.examen.id);
         selectTab(page, 0);
-        QStringList shown;
-        for (ElidedLabel* label : page->findChildren<ElidedLabel*>()) {
-            QCOMPARE(screentest::shownToolTip(label), label->text());
-            shown << label->text();
-        }
+        QStringList cut;
+        const auto look = [&cut, page] {
+            for (ElidingLabel* label : page->findChildren<ElidingLabel*>()) {
+                if (!label->isVisibleTo(page))
+                    continue;
+                if (label->isElided()) {
+                    QCOMPARE(screentest::shownToolTip(label), label->fullText());
+                    cut << label->fullText();
+                } else {
+                    QVERIFY2(label->toolTip().isEmpty(), qPrintable(label->fullText()));
+                }
+            }
+        };
+        look();
         selectTab(page, 2);
-        for (ElidedLabel* label : page->findChildren<ElidedLabel*>()) {
-            QCOMPARE(screentest::shownToolTip(label), label->text());
-            shown << label->text();
-        }
-        QVERIFY(shown.contains(QStringLiteral("<u>Tarea</u> <2>")));
-        QVERIFY(shown.contains(marcado.nombreCompleto()));
+        look();
+        QVERIFY(cut.contains(tarea));
+        QVERIFY(cut.contains(marcado.nombreCompleto()));
     }
 
     void noStudents() {

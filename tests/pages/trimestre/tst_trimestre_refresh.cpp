@@ -113,12 +113,12 @@ QStringList shownTab(TrimestrePage* page) {
         if (!w->isVisibleTo(holder) || qobject_cast<TrimestreTabButton*>(w))
             continue;
         QString what;
-        if (auto* label = qobject_cast<QLabel*>(w))
+        if (auto* elided = qobject_cast<ElidingLabel*>(w))
+            what = elided->fullText();
+        else if (auto* label = qobject_cast<QLabel*>(w))
             what = label->text();
         else if (auto* pill = qobject_cast<Pill*>(w))
             what = pill->text();
-        else if (auto* elided = qobject_cast<ElidedLabel*>(w))
-            what = elided->text();
         else if (auto* strip = qobject_cast<ProgressStrip*>(w))
             what = strip->fraction() ? QString::number(*strip->fraction()) : QStringLiteral("empty");
         else if (!w->accessibleName().isEmpty())
