@@ -23,6 +23,7 @@
 #include "providers/evidencia_provider.h"
 #include "providers/rasgo_evaluacion_provider.h"
 #include "utils/promedios.h"
+#include "widgets/eliding_label.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -128,8 +129,8 @@ void report(const char* name, double value, double cpu, double floor, const char
 // The student whose name `line` (a grade line) shows.
 QString alumnoOf(QWidget* gradeBox) {
     QWidget* line = gradeBox->parentWidget();
-    auto* name = line ? line->findChild<ElidedLabel*>(QStringLiteral("gradeAlumno")) : nullptr;
-    return name ? name->text() : QString();
+    auto* name = line ? line->findChild<ElidingLabel*>(QStringLiteral("gradeAlumno")) : nullptr;
+    return name ? name->fullText() : QString();
 }
 
 } // namespace
