@@ -20,12 +20,12 @@ function(plumaris_defaults target)
     QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# The linker. Every test program links the whole app statically, so on a
-# small machine the links of a test build take about as long as its
-# compiles with the system's default linker; mold or lld (Debian's mold and
-# lld packages) take a fraction of that. The first one the compiler accepts
-# is used; without either the default stays. PLUMARIS_LINKER names one
-# ("default" keeps the compiler's own).
+# The linker. Every test program links the whole app statically, which
+# the system's default linker takes a second or two for, about 130 times in
+# a test build; mold or lld (Debian's mold and lld packages) take a fraction
+# of that. The first one the compiler accepts is used; without either the
+# default stays. PLUMARIS_LINKER names one ("default" keeps the compiler's
+# own).
 set(PLUMARIS_LINKER "auto" CACHE STRING "Linker to link with: auto (mold, then lld), mold, lld, gold, bfd or default")
 if(NOT PLUMARIS_LINKER STREQUAL "default")
   include(CheckLinkerFlag)
