@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git mold
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-multimedia-dev
   qt6-httpserver-dev qt6-websockets-dev qt6-image-formats-plugins qt6-translations-l10n
   qt6-l10n-tools libqt6opengl6-dev
