@@ -6,6 +6,7 @@
 #include "widgets/material_icons.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -135,11 +136,35 @@ void SettingsRow::leaveEvent(QEvent*) {
     update();
 }
 
+void SettingsRow::focusInEvent(QFocusEvent* e) {
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+        e->reason() == Qt::ShortcutFocusReason)
+        m_focusShown = true;
+    else if (e->reason() == Qt::MouseFocusReason)
+        m_focusShown = false;
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void SettingsRow::focusOutEvent(QFocusEvent* e) {
+    update();
+    QWidget::focusOutEvent(e);
+}
+
 void SettingsRow::paintEvent(QPaintEvent*) {
-    if (!(m_hover && m_clickable && isEnabled()))
+    if (!m_clickable || !isEnabled())
         return;
     QPainter p(this);
-    p.fillRect(rect(), kHover);
+    // Without a mark of its own a row reached by Tab looks like every other,
+    // and Enter would act on a row nobody can see: it takes the tint of a
+    // chosen menu item.
+    if (hasFocus() && m_focusShown) {
+        QColor focus = palette().color(QPalette::Highlight);
+        focus.setAlpha(31);
+        p.fillRect(rect(), focus);
+    } else if (m_hover) {
+        p.fillRect(rect(), kHover);
+    }
 }
 
 SettingsSection::SettingsSection(const QString& title, QWidget* parent)

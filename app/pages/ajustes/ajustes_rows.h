@@ -38,6 +38,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
 
@@ -52,6 +54,9 @@ private:
     QWidget* m_trailing = nullptr;
     bool m_clickable = false;
     bool m_hover = false;
+    // Focus came by the keyboard (and came back there after a dialog the
+    // row opened), so the row shows it; a click leaves it plain.
+    bool m_focusShown = false;
 };
 
 // A section of the settings list: its title in capitals over one card

@@ -34,6 +34,9 @@ TrimestreDatesDialog::TrimestreDatesDialog(const std::array<AjustesLogic::RangoF
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its rows take the focus themselves and it scrolls to the one focused:
+    // a stop of its own in the Tab order would mark nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     content->setFixedWidth(400);
     scroll->setWidget(content);

@@ -76,6 +76,37 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A trimester row reached by Tab shows that it is the one Enter opens;
+    // one that was clicked stays plain, and a row the focus left is plain.
+    void aRowReachedByTabShowsItself() {
+        UiFixture ui;
+        addCentro(QStringLiteral("Escuela 1"));
+        AppStores::current().centros().loadCentros();
+        AjustesPage* page = openAjustes(ui);
+        QTest::mouseClick(page->findChild<SettingsRow*>(QStringLiteral("datesRow")), Qt::LeftButton);
+        QPointer<TrimestreDatesDialog> dialog = page->datesDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        const auto corner = [](SettingsRow* row) {
+            return row->grab().toImage().pixelColor(row->width() - 4, 2);
+        };
+        SettingsRow* first = dialog->row(1);
+        SettingsRow* second = dialog->row(2);
+        const QColor plain = corner(first);
+        QTRY_VERIFY(dialog->focusWidget() && dialog->focusWidget() != first);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(first->hasFocus());
+        QVERIFY(corner(first) != plain);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QTRY_VERIFY(second->hasFocus());
+        QCOMPARE(corner(first), plain);
+        QVERIFY(corner(second) != plain);
+        second->setFocus(Qt::MouseFocusReason);
+        first->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(first->hasFocus());
+        QCOMPARE(corner(first), plain);
+        dialog->reject();
+    }
+
     // Which calendar a save writes, for which school, from which base.
     void saveDates_data() {
         QTest::addColumn<QString>("current");
